@@ -1,0 +1,65 @@
+# JUCE's modules, compiled once into one static library that the plug-ins, the tools and the tests
+# link. Only the VST3 wrapper is compiled per plug-in (juce_add_plugin does that).
+add_library(kestrova_juce STATIC)
+target_link_libraries(kestrova_juce
+    PRIVATE
+        juce::juce_core
+        juce::juce_events
+        juce::juce_data_structures
+        juce::juce_graphics
+        juce::juce_gui_basics
+        juce::juce_audio_basics
+        juce::juce_audio_formats
+        juce::juce_audio_processors
+        juce::juce_dsp
+        juce::pkgconfig_JUCE_CURL_LINUX_DEPS
+        juce::pkgconfig_JUCE_IMG_LINUX_DEPS
+    PUBLIC
+        juce::juce_recommended_config_flags)
+target_compile_definitions(kestrova_juce
+    PUBLIC
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=1
+        JUCE_LOAD_CURL_SYMBOLS_LAZILY=0
+        JUCE_PLUGINHOST_VST3=1
+        JUCE_VST3_CAN_REPLACE_VST2=0
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_REPORT_APP_USAGE=0
+        JUCE_MODAL_LOOPS_PERMITTED=0
+        JUCE_STRICT_REFCOUNTEDPOINTER=1
+        JUCE_USE_FLAC=1
+        JUCE_USE_OGGVORBIS=1
+    INTERFACE
+        $<TARGET_PROPERTY:kestrova_juce,COMPILE_DEFINITIONS>)
+target_include_directories(kestrova_juce INTERFACE
+    $<TARGET_PROPERTY:kestrova_juce,INCLUDE_DIRECTORIES>)
+set_target_properties(kestrova_juce PROPERTIES
+    POSITION_INDEPENDENT_CODE TRUE
+    VISIBILITY_INLINES_HIDDEN TRUE
+    C_VISIBILITY_PRESET hidden
+    CXX_VISIBILITY_PRESET hidden)
+
+# kestrova_add_plugin(target PRODUCT_NAME .. PLUGIN_NAME .. PLUGIN_CODE .. SOURCES .. LIBS ..)
+# One VST3 bundle with the family's shared identity.
+function(kestrova_add_plugin target)
+    cmake_parse_arguments(ARG "" "PRODUCT_NAME;PLUGIN_NAME;PLUGIN_CODE" "SOURCES;LIBS" ${ARGN})
+    juce_add_plugin(${target}
+        PRODUCT_NAME "${ARG_PRODUCT_NAME}"
+        PLUGIN_NAME "${ARG_PLUGIN_NAME}"
+        COMPANY_NAME "Kestrova DSP"
+        VERSION ${PROJECT_VERSION}
+        PLUGIN_MANUFACTURER_CODE Kstv
+        PLUGIN_CODE ${ARG_PLUGIN_CODE}
+        FORMATS VST3
+        VST3_CATEGORIES Fx Tools
+        IS_SYNTH FALSE
+        NEEDS_MIDI_INPUT FALSE
+        NEEDS_MIDI_OUTPUT FALSE
+        IS_MIDI_EFFECT FALSE
+        EDITOR_WANTS_KEYBOARD_FOCUS FALSE
+        NEEDS_WEB_BROWSER FALSE
+        COPY_PLUGIN_AFTER_BUILD FALSE)
+    target_sources(${target} PRIVATE ${ARG_SOURCES})
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} kestrova_juce kestrova_warnings)
+endfunction()

@@ -1,0 +1,22 @@
+# Warnings and sanitizers for our own targets (never for JUCE's sources).
+add_library(kestrova_warnings INTERFACE)
+target_compile_options(kestrova_warnings INTERFACE -Wall -Wextra -Wno-unused-parameter)
+
+if(KESTROVA_SANITIZER STREQUAL "address")
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+elseif(KESTROVA_SANITIZER STREQUAL "thread")
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+elseif(NOT KESTROVA_SANITIZER STREQUAL "")
+    message(FATAL_ERROR "KESTROVA_SANITIZER must be address, thread or empty")
+endif()
+
+# kestrova_add_test(name SOURCES ... LIBS ...): one gtest executable, each test registered with CTest.
+function(kestrova_add_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main kestrova_warnings)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()

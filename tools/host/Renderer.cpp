@@ -273,7 +273,8 @@ private:
         if (scenario.seconds <= 0.0)
             for (auto& t : scenario.tracks)
                 if (t.input.type == "wav")
-                    n = std::max (n, wavLengthAt (t.input.file, scenario.sampleRate));
+                    n = std::max (n, wavLengthAt (t.input.file, scenario.sampleRate)
+                                         + std::llround (t.input.startSeconds * scenario.sampleRate));
 
         if (n <= 0)
             fail ("the scenario needs \"seconds\" (or a WAV input to take the length from)");

@@ -40,6 +40,7 @@ SignalSpec parseSignal (const juce::var& o, const juce::File& base)
     s.levelDb = o.getProperty ("levelDb", s.levelDb);
     s.frequency = o.getProperty ("frequency", s.frequency);
     s.file = pathProperty (o, "file", base);
+    s.startSeconds = o.getProperty ("startSeconds", s.startSeconds);
     s.segments = parseSegments (o.getProperty ("segments", {}));
     s.rampMs = o.getProperty ("rampMs", s.rampMs);
     s.seed = (juce::uint32) (juce::int64) o.getProperty ("seed", (juce::int64) s.seed);
@@ -48,6 +49,9 @@ SignalSpec parseSignal (const juce::var& o, const juce::File& base)
 
     if (! types.contains (s.type))
         fail ("unknown input type \"" + s.type + "\" (one of " + types.joinIntoString (", ") + ")");
+
+    if (s.startSeconds < 0.0)
+        fail ("startSeconds must not be negative");
 
     if (s.type == "wav" && ! s.file.existsAsFile())
         fail ("input WAV not found: " + s.file.getFullPathName());

@@ -32,6 +32,7 @@ struct SignalSpec
     double levelDb = -12.0;        // peak level in dBFS
     double frequency = 440.0;      // sine
     juce::File file;               // wav
+    double startSeconds = 0.0;     // wav: where on the timeline the file starts
     std::vector<std::pair<double, double>> segments; // on-intervals; empty = always on
     double rampMs = 0.0;           // fade at segment edges
     juce::uint32 seed = 1;

@@ -157,7 +157,11 @@ juce::AudioBuffer<float> renderSignal (const SignalSpec& spec, int numChannels, 
 
     if (spec.type == "wav")
     {
-        out = readWavResampled (spec.file, numChannels, numSamples, sr);
+        const auto offset = (int) std::min<juce::int64> (numSamples, std::llround (spec.startSeconds * sr));
+        const auto file = readWavResampled (spec.file, numChannels, numSamples - offset, sr);
+
+        for (int c = 0; c < numChannels; ++c)
+            out.copyFrom (c, offset, file, c, 0, numSamples - offset);
     }
     else if (spec.type != "silence")
     {

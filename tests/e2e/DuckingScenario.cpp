@@ -1,0 +1,182 @@
+#include "tests/e2e/DuckingScenario.h"
+
+#include <map>
+
+namespace kestrova::test
+{
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+constexpr int lookaheadMs[] = { 0, 50, 100, 200, 500, 1000 };
+
+juce::String vst3IdFor (const juce::String& stringId)
+{
+    return juce::String ((juce::uint32) stringId.hashCode() & 0x7fffffffu);
+}
+} // namespace
+
+const char* bundleLabel (Bundle b)
+{
+    switch (b)
+    {
+        case Bundle::receiverXenra: return "ReceiverXenra";
+        case Bundle::sendXenra: return "SendXenra";
+        case Bundle::receiver: return "Receiver";
+        case Bundle::send: return "Send";
+    }
+
+    return "?";
+}
+
+bool bundleHasParameter (Bundle b, const juce::String& stringId)
+{
+    static std::map<std::pair<int, juce::String>, bool> cache;
+    const auto key = std::make_pair ((int) b, stringId);
+
+    if (auto it = cache.find (key); it != cache.end())
+        return it->second;
+
+    const auto info = juce::JSON::parse (runHost ({ "info", bundlePath (b).getFullPathName() }).output);
+    bool found = false;
+
+    if (auto* params = info["parameters"].getArray())
+        for (auto& p : *params)
+            found = found || p["id"].toString() == vst3IdFor (stringId);
+
+    return cache[key] = found;
+}
+
+int DuckingScenario::lookaheadSamples() const
+{
+    return (int) std::llrint (lookaheadMs[lookaheadChoice] * 0.001 * sampleRate);
+}
+
+DuckSettings DuckingScenario::settings() const
+{
+    DuckSettings s;
+    s.sampleRate = sampleRate;
+    s.blockSize = blockSize;
+    s.attackMs = 5.0;
+    s.releaseMs = 50.0;
+    s.amountDb = 15.0;
+    s.lookaheadSamples = lookaheadSamples();
+    return s;
+}
+
+std::vector<bool> DuckingScenario::loudSendBlocks() const
+{
+    std::vector<bool> loud ((size_t) ((numSamples() + blockSize - 1) / blockSize), false);
+
+    for (int k = voiceStartBlock; k < voiceEndBlock; ++k)
+        loud[(size_t) k] = true;
+
+    return loud;
+}
+
+juce::var DuckingScenario::toJson() const
+{
+    const auto s = settings();
+    const double on = voiceStartBlock * blockSize / sampleRate, off = voiceEndBlock * blockSize / sampleRate;
+    auto root = obj ({
+        { "sampleRate", sampleRate }, { "blockSize", blockSize }, { "seconds", seconds },
+        { "passes", passes }, { "settleMs", settleMs },
+        { "tracks", list ({
+              obj ({ { "name", "voice" },
+                     { "input", obj ({ { "type", "sine" }, { "frequency", 1000 }, { "levelDb", -12 },
+                                       { "segments", list ({ list ({ on, off }) }) } }) },
+                     { "plugins", list ({ obj ({ { "bundle", bundlePath (send).getFullPathName() } }) }) },
+                     { "inputCopy", "voice_in.wav" }, { "output", "voice_out.wav" } }),
+              obj ({ { "name", "music" },
+                     { "input", obj ({ { "type", "dc" }, { "levelDb", -6 } }) },
+                     { "plugins", list ({ obj ({ { "bundle", bundlePath (receiver).getFullPathName() },
+                                                 { "parameters", obj ({ { "attack", s.attackMs }, { "release", s.releaseMs },
+                                                                        { "amount", s.amountDb }, { "threshold", -35 },
+                                                                        { "lookahead", lookaheadChoice } }) } }) }) },
+                     { "inputCopy", "music_in.wav" }, { "output", "music_out.wav" } }) }) } });
+
+    if (shuffleSeed.has_value())
+        root.getDynamicObject()->setProperty ("shuffleSeed", *shuffleSeed);
+
+    return root;
+}
+
+int DuckingRender::firstDuckedSample() const
+{
+    for (int n = 0; n < musicOut.getNumSamples(); ++n)
+        if (musicOut.getSample (0, n) != 0.0f && gainAt (n) < 1.0f - 1.0e-6f)
+            return n;
+
+    return -1;
+}
+
+void expectGainFollowsModel (const DuckingRender& r, const DuckingScenario& scenario)
+{
+    const auto settings = scenario.settings();
+    const int N = scenario.numSamples();
+    const auto expected = expectedGain (settings, duckingBlocks (settings, scenario.loudSendBlocks(), true), N);
+    ASSERT_EQ (r.musicOut.getNumSamples(), N);
+
+    for (int n = settings.lookaheadSamples; n < N; ++n)
+        ASSERT_NEAR (r.gainAt (n), expected[(size_t) n], 2.0e-4f) << "output sample " << n;
+}
+
+namespace
+{
+DuckingRender readOutputs (const juce::File& dir, RenderResult result)
+{
+    DuckingRender r;
+    r.result = std::move (result);
+    r.voiceIn = readWav (dir.getChildFile ("voice_in.wav"));
+    r.voiceOut = readWav (dir.getChildFile ("voice_out.wav"));
+    r.musicIn = readWav (dir.getChildFile ("music_in.wav"));
+    r.musicOut = readWav (dir.getChildFile ("music_out.wav"));
+    return r;
+}
+} // namespace
+
+DuckingRender renderDucking (const ScratchFolder& folder, const DuckingScenario& scenario, const juce::String& name)
+{
+    const auto dir = folder.file (name);
+    dir.createDirectory();
+    const auto file = dir.getChildFile ("scenario.json");
+    file.replaceWithText (juce::JSON::toString (scenario.toJson()));
+
+    RenderResult result;
+    const auto report = dir.getChildFile ("report.json");
+    result.run = runHost ({ "render", file.getFullPathName(), "--report", report.getFullPathName() });
+    result.report = juce::JSON::parse (report.loadFileAsString());
+    return readOutputs (dir, std::move (result));
+}
+
+DuckingRender renderDuckingInTwoProcesses (const ScratchFolder& folder, const DuckingScenario& scenario, const juce::String& name)
+{
+    const auto dir = folder.file (name);
+    dir.createDirectory();
+    const auto file = dir.getChildFile ("scenario.json");
+    file.replaceWithText (juce::JSON::toString (scenario.toJson()));
+    const auto barrier = dir.getChildFile ("barrier");
+
+    auto argsFor = [&] (const char* track, int rank)
+    {
+        return juce::StringArray { "render", file.getFullPathName(), "--only", track,
+                                   "--barrier", barrier.getFullPathName(), "--rank", juce::String (rank), "--ranks", "2",
+                                   "--report", dir.getChildFile (juce::String (track) + "_report.json").getFullPathName() };
+    };
+
+    const auto runs = runHostsTogether ({ argsFor ("voice", 0), argsFor ("music", 1) });
+    RenderResult result;
+    result.run = runs[0].exitCode != 0 ? runs[0] : runs[1];
+
+    // One report with both tracks, as a one-process render gives.
+    auto voice = juce::JSON::parse (dir.getChildFile ("voice_report.json").loadFileAsString());
+    auto music = juce::JSON::parse (dir.getChildFile ("music_report.json").loadFileAsString());
+
+    if (voice.isObject() && music.isObject())
+        if (auto* tracks = voice["tracks"].getArray())
+            tracks->addArray (*music["tracks"].getArray());
+
+    result.report = voice;
+    return readOutputs (dir, std::move (result));
+}
+} // namespace kestrova::test

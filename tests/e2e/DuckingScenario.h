@@ -1,0 +1,77 @@
+#pragma once
+
+#include "tests/e2e/DuckModel.h"
+#include "tests/tools/HostProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <set>
+
+namespace kestrova::test
+{
+// One voice track (a 1 kHz sine at -12 dBFS, on for whole blocks) through a send and one music
+// track (a constant -6 dBFS, so output / input is the receiver's gain) through a receiver, on one
+// 48 kHz timeline in 512-sample blocks. The voice track is listed first, so in a one-process
+// render the send writes each block before the receiver reads it.
+struct DuckingScenario
+{
+    Bundle send = Bundle::sendXenra;
+    Bundle receiver = Bundle::receiverXenra;
+    int lookaheadChoice = 0; // index into OFF, 50, 100, 200, 500, 1000 ms
+    int voiceStartBlock = 80, voiceEndBlock = 120; // voice on for blocks [start, end)
+    double seconds = 2.5;
+    int passes = 1;
+    int settleMs = 0;
+    std::optional<int> shuffleSeed;
+
+    static DuckingScenario between (Bundle sendBundle, Bundle receiverBundle, int lookahead)
+    {
+        DuckingScenario s;
+        s.send = sendBundle;
+        s.receiver = receiverBundle;
+        s.lookaheadChoice = lookahead;
+        return s;
+    }
+
+    DuckSettings settings() const;
+    int lookaheadSamples() const;
+    int numSamples() const { return (int) std::lround (seconds * 48000.0); }
+    std::vector<bool> loudSendBlocks() const;
+
+    juce::var toJson() const;
+};
+
+struct DuckingRender
+{
+    RenderResult result;
+    juce::AudioBuffer<float> voiceIn, voiceOut, musicIn, musicOut;
+
+    // The receiver's linear gain per output sample (output over the constant input).
+    float gainAt (int n) const { return musicOut.getSample (0, n) / musicIn.getSample (0, 0); }
+    // First output sample whose gain is below unity.
+    int firstDuckedSample() const;
+};
+
+// Renders in one process; trackOnly/barrier arguments go to the host as they are.
+DuckingRender renderDucking (const ScratchFolder& folder, const DuckingScenario& scenario,
+                             const juce::String& name = "duck");
+
+// Renders the voice track and the music track in two host processes kept in step by a barrier.
+DuckingRender renderDuckingInTwoProcesses (const ScratchFolder& folder, const DuckingScenario& scenario,
+                                           const juce::String& name = "duck2");
+
+// Asserts that the receiver's gain follows the independent model from the end of its own delay
+// on, with the send writing each block before the receiver reads it.
+void expectGainFollowsModel (const DuckingRender& render, const DuckingScenario& scenario);
+
+// Skips the calling test while a bundle is still the pass-through placeholder (it has no
+// parameter with the given string ID).
+bool bundleHasParameter (Bundle b, const juce::String& stringId);
+
+#define KESTROVA_REQUIRE_ENGINES(sendBundle, receiverBundle)                                              \
+    if (! bundleHasParameter (sendBundle, "gate") || ! bundleHasParameter (receiverBundle, "threshold")) \
+        GTEST_SKIP() << "the real send and receiver engines are not built into these bundles yet"
+
+const char* bundleLabel (Bundle b);
+} // namespace kestrova::test

@@ -1,0 +1,85 @@
+// A voice through a send and music through a receiver on one timeline: the music is ducked by
+// `amount` while the voice is above the threshold, released after, and the lookahead moves the
+// duck earlier by exactly the lookahead. Every generation pairing speaks the same bus.
+#include "tests/e2e/DuckingScenario.h"
+
+using namespace kestrova::test;
+
+namespace
+{
+struct DuckCase
+{
+    Bundle send, receiver;
+    int lookaheadChoice;
+};
+
+std::vector<DuckCase> duckCases()
+{
+    std::vector<DuckCase> cases;
+
+    for (auto [send, receiver] : { std::pair { Bundle::sendXenra, Bundle::receiverXenra },
+                                   std::pair { Bundle::sendXenra, Bundle::receiver },
+                                   std::pair { Bundle::send, Bundle::receiverXenra },
+                                   std::pair { Bundle::send, Bundle::receiver } })
+        for (int choice : { 0, 2, 4 }) // OFF, 100 ms, 500 ms
+            cases.push_back ({ send, receiver, choice });
+
+    return cases;
+}
+
+class Ducking : public ::testing::TestWithParam<DuckCase>
+{
+};
+} // namespace
+
+TEST_P (Ducking, MusicFollowsTheModelledGainCurveOnTheSharedTimeline)
+{
+    const auto& c = GetParam();
+    KESTROVA_REQUIRE_ENGINES (c.send, c.receiver);
+
+    const auto scenario = DuckingScenario::between (c.send, c.receiver, c.lookaheadChoice);
+
+    ScratchFolder folder;
+    const auto r = renderDucking (folder, scenario);
+    ASSERT_EQ (r.result.run.exitCode, 0);
+    ASSERT_EQ (r.musicOut.getNumSamples(), scenario.numSamples());
+
+    const auto settings = scenario.settings();
+    const int L = scenario.lookaheadSamples(), B = settings.blockSize, N = scenario.numSamples();
+    EXPECT_EQ (reportedLatency (r.result.report, "music", 0, 0, "latencyPrepared"), L);
+
+    // The receiver's own delay: silence until its lookahead has passed.
+    for (int n = 0; n < L; ++n)
+        ASSERT_EQ (r.musicOut.getSample (0, n), 0.0f) << "sample " << n;
+
+    // The duck starts in the block where the send first publishes the voice: on the aligned
+    // (input) timeline that is exactly the lookahead before the voice.
+    const int onset = r.firstDuckedSample();
+    EXPECT_EQ (onset, scenario.voiceStartBlock * B);
+    EXPECT_EQ (onset - L, scenario.voiceStartBlock * B - L);
+
+    // Full duck by `amount` where the voice ends on the aligned timeline, and back to unity at the end.
+    const float fullDuck = std::pow (10.0f, -15.0f / 20.0f);
+    EXPECT_NEAR (r.gainAt (scenario.voiceEndBlock * B - 1 + L), fullDuck, 1.0e-4f);
+    EXPECT_NEAR (r.gainAt (N - 1), 1.0f, 1.0e-4f);
+
+    // Sample by sample, the gain follows the independent model.
+    expectGainFollowsModel (r, scenario);
+}
+
+INSTANTIATE_TEST_SUITE_P (Pairs, Ducking, ::testing::ValuesIn (duckCases()),
+                          [] (const auto& info)
+                          {
+                              return std::string (bundleLabel (info.param.send)) + "_to_" + bundleLabel (info.param.receiver)
+                                   + "_lookahead" + std::to_string (info.param.lookaheadChoice);
+                          });
+
+// The model's release shape against the figures published for the gain curve table.
+TEST (DuckModel, ReleaseShapeMatchesThePublishedCurvePoints)
+{
+    EXPECT_NEAR (releaseShape (256.0 / 1024.0), 0.41655, 1.0e-5);
+    EXPECT_NEAR (releaseShape (512.0 / 1024.0), 0.78658, 1.0e-5);
+    EXPECT_NEAR (releaseShape (768.0 / 1024.0), 0.95571, 1.0e-5);
+    EXPECT_NEAR (releaseShape (1.0), 1.0, 1.0e-12);
+    EXPECT_NEAR (attackSamplesFor ({ 48000.0, 512, 70.0 }), 0.408879 * 48000.0, 0.05);
+}

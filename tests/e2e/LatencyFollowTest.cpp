@@ -1,0 +1,70 @@
+// A send that has stopped receiving blocks takes the lookahead of the receivers that played with
+// it and reports it as latency; after the next prepare its audio is delayed by exactly that much,
+// in one host process or across two.
+#include "tests/e2e/DuckingScenario.h"
+
+using namespace kestrova::test;
+
+namespace
+{
+struct FollowCase
+{
+    Bundle send, receiver;
+    bool twoProcesses;
+};
+
+class LatencyFollow : public ::testing::TestWithParam<FollowCase>
+{
+};
+
+void expectDelayedCopy (const juce::AudioBuffer<float>& in, const juce::AudioBuffer<float>& out, int delay)
+{
+    ASSERT_EQ (in.getNumSamples(), out.getNumSamples());
+
+    for (int c = 0; c < in.getNumChannels(); ++c)
+        for (int n = 0; n < out.getNumSamples(); ++n)
+            ASSERT_EQ (out.getSample (c, n), n < delay ? 0.0f : in.getSample (c, n - delay)) << "channel " << c << " sample " << n;
+}
+} // namespace
+
+TEST_P (LatencyFollow, SendFollowsReceiverLookaheadOnceIdleAndDelaysByItAfterPrepare)
+{
+    const auto& c = GetParam();
+    KESTROVA_REQUIRE_ENGINES (c.send, c.receiver);
+
+    auto scenario = DuckingScenario::between (c.send, c.receiver, 3); // 200 ms = 9600 samples
+    scenario.passes = 2;
+    scenario.settleMs = 2000; // the receiver claims its table entry within 1 s, the send follows 250 ms after it
+    scenario.seconds = 1.6;
+    scenario.voiceStartBlock = 20;
+    scenario.voiceEndBlock = 60;
+
+    ScratchFolder folder;
+    const auto r = c.twoProcesses ? renderDuckingInTwoProcesses (folder, scenario) : renderDucking (folder, scenario);
+    ASSERT_EQ (r.result.run.exitCode, 0);
+
+    const int L = scenario.lookaheadSamples();
+    const auto& report = r.result.report;
+    EXPECT_EQ (reportedLatency (report, "music", 0, 0, "latencyPrepared"), L);
+    EXPECT_EQ (reportedLatency (report, "voice", 0, 0, "latencyPrepared"), 0);
+    EXPECT_EQ (reportedLatency (report, "voice", 0, 0, "latencyAfterSettle"), L);
+    EXPECT_EQ (reportedLatency (report, "voice", 0, 1, "latencyPrepared"), L);
+    EXPECT_EQ (reportedLatency (report, "voice", 0, 1, "latencyAfterSettle"), L);
+
+    // Second pass: the send's audio is its input delayed by the followed lookahead, so the host's
+    // delay compensation keeps voice and ducked music aligned; the music still follows the model.
+    expectDelayedCopy (r.voiceIn, r.voiceOut, L);
+    expectGainFollowsModel (r, scenario);
+}
+
+INSTANTIATE_TEST_SUITE_P (Pairs, LatencyFollow,
+                          ::testing::Values (FollowCase { Bundle::sendXenra, Bundle::receiverXenra, false },
+                                             FollowCase { Bundle::sendXenra, Bundle::receiverXenra, true },
+                                             FollowCase { Bundle::send, Bundle::receiverXenra, false },
+                                             FollowCase { Bundle::sendXenra, Bundle::receiver, true },
+                                             FollowCase { Bundle::send, Bundle::receiver, false }),
+                          [] (const auto& info)
+                          {
+                              return std::string (bundleLabel (info.param.send)) + "_to_" + bundleLabel (info.param.receiver)
+                                   + (info.param.twoProcesses ? "_TwoProcesses" : "_OneProcess");
+                          });

@@ -218,6 +218,9 @@ public:
             renderPass (pass);
             record ([] (LatencyRecord& r, int l) { r.afterRender = l; }, false);
 
+            if (pass == scenario.passes - 1 && barrier != nullptr)
+                barrier->finish();
+
             if (scenario.settleMs > 0)
                 std::this_thread::sleep_for (std::chrono::milliseconds (scenario.settleMs));
 
@@ -334,7 +337,7 @@ private:
                 const auto place = (int) (std::find (ranks.begin(), ranks.end(), barrier->getRank()) - ranks.begin());
 
                 if (! barrier->waitForTurn (globalBlock, place, 30000))
-                    fail ("the other render process stalled or the barrier file was not fresh (block "
+                    fail ("another render process failed or stalled, or the barrier file was not fresh (block "
                           + juce::String (k) + ")");
             }
 

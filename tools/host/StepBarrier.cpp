@@ -10,6 +10,7 @@
 namespace kestrova::host
 {
 static_assert (std::atomic_ref<std::int64_t>::is_always_lock_free);
+static constexpr size_t fileSize = 2 * sizeof (std::int64_t);
 
 StepBarrier::StepBarrier (const juce::File& file, int rankIn, int ranksIn) : rank (rankIn), ranks (ranksIn)
 {
@@ -19,13 +20,13 @@ StepBarrier::StepBarrier (const juce::File& file, int rankIn, int ranksIn) : ran
     if (fd < 0)
         return;
 
-    // Growing a new file to 8 bytes zero-fills it; a file that already has them keeps them.
+    // Growing a new file to its size zero-fills it; a file that already has them keeps them.
     struct stat st {};
 
-    if (::fstat (fd, &st) != 0 || (st.st_size < (off_t) sizeof (std::int64_t) && ::ftruncate (fd, sizeof (std::int64_t)) != 0))
+    if (::fstat (fd, &st) != 0 || (st.st_size < (off_t) fileSize && ::ftruncate (fd, fileSize) != 0))
         return;
 
-    mapping = ::mmap (nullptr, sizeof (std::int64_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    mapping = ::mmap (nullptr, fileSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
 
     if (mapping == MAP_FAILED)
     {
@@ -38,8 +39,11 @@ StepBarrier::StepBarrier (const juce::File& file, int rankIn, int ranksIn) : ran
 
 StepBarrier::~StepBarrier()
 {
+    if (counter != nullptr && ! finished)
+        std::atomic_ref<std::int64_t> (counter[1]).store (1, std::memory_order_release);
+
     if (mapping != nullptr)
-        ::munmap (mapping, sizeof (std::int64_t));
+        ::munmap (mapping, fileSize);
 
     if (fd >= 0)
         ::close (fd);
@@ -48,13 +52,16 @@ StepBarrier::~StepBarrier()
 bool StepBarrier::waitForTurn (std::int64_t block, int place, int timeoutMs)
 {
     const auto turn = block * ranks + place;
-    std::atomic_ref<std::int64_t> c (*counter);
+    std::atomic_ref<std::int64_t> c (counter[0]), gaveUp (counter[1]);
     auto last = c.load (std::memory_order_acquire);
     auto lastChange = juce::Time::getMillisecondCounter();
 
     for (int spins = 0;; ++spins)
     {
         const auto now = c.load (std::memory_order_acquire);
+
+        if (gaveUp.load (std::memory_order_acquire) != 0)
+            return false;
 
         if (now == turn)
             return true;
@@ -81,6 +88,6 @@ bool StepBarrier::waitForTurn (std::int64_t block, int place, int timeoutMs)
 
 void StepBarrier::passTurn()
 {
-    std::atomic_ref<std::int64_t> (*counter).fetch_add (1, std::memory_order_acq_rel);
+    std::atomic_ref<std::int64_t> (counter[0]).fetch_add (1, std::memory_order_acq_rel);
 }
 } // namespace kestrova::host

@@ -11,6 +11,8 @@ namespace kestrova::host
 // counter reaches k * ranks + (its place in that block's order), runs its block and passes the
 // turn on. Every process derives the same per-block order from the same seed, so a two-process
 // render is as deterministic as a one-process one. The file must be new (or zero) for each run.
+// A process that leaves without calling finish() (it failed) marks the file so that its peers
+// stop at once instead of waiting for a turn that never comes.
 class StepBarrier
 {
 public:
@@ -20,9 +22,10 @@ public:
     bool isValid() const noexcept { return counter != nullptr; }
 
     // Blocks until it is this rank's turn (the place within the block is given by the caller).
-    // Returns false when the peers made no progress for timeoutMs.
+    // Returns false when a peer gave up or made no progress for timeoutMs.
     bool waitForTurn (std::int64_t block, int place, int timeoutMs);
     void passTurn();
+    void finish() noexcept { finished = true; }
 
     int getRank() const noexcept { return rank; }
     int getRanks() const noexcept { return ranks; }
@@ -30,7 +33,8 @@ public:
 private:
     int fd = -1;
     void* mapping = nullptr;
-    std::int64_t* counter = nullptr;
+    std::int64_t* counter = nullptr; // [0] turn counter, [1] non-zero once a process gave up
     int rank, ranks;
+    bool finished = false;
 };
 } // namespace kestrova::host

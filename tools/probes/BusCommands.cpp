@@ -1,0 +1,9 @@
+#include "tools/probes/BusCommands.h"
+
+namespace kestrova::probe
+{
+std::string runBusCommand (const std::string&, std::istringstream&)
+{
+    return {};
+}
+} // namespace kestrova::probe

@@ -59,6 +59,7 @@ class ProbeProcess
 public:
     ProbeProcess()
     {
+        ::signal (SIGPIPE, SIG_IGN); // a probe that already ended must not end the test
         int toChild[2], fromChild[2];
         if (::pipe2 (toChild, O_CLOEXEC) != 0 || ::pipe2 (fromChild, O_CLOEXEC) != 0)
             return;

@@ -14,7 +14,8 @@ namespace kestrova::testing
 class BusTest : public ::testing::Test
 {
 protected:
-    void TearDown() override { EXPECT_TRUE (names.leftoverObjects().empty()); }
+    // After the derived fixture's members (the holders) are gone.
+    ~BusTest() override { EXPECT_TRUE (names.leftoverObjects().empty()); }
 
     /** A raw view of the bus object, as another process would have it. */
     static std::unique_ptr<platform::NamedSharedMemory> rawBus (std::size_t size = bus::kBusObjectSize)

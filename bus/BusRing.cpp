@@ -1,9 +1,10 @@
 #include "bus/BusRing.h"
 
+#include "bus/SaturatingMath.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cfloat>
-#include <limits>
 
 namespace kestrova::bus
 {
@@ -21,14 +22,6 @@ BusRingEntry& entryFor (BusSlot& slot, uint64_t writeNumber) noexcept
 float usablePeak (float peak) noexcept
 {
     return peak > 0.0f && peak <= FLT_MAX ? peak : 0.0f;
-}
-
-int64_t saturatingAdd (int64_t a, int64_t b) noexcept
-{
-    int64_t sum = 0;
-    if (! __builtin_add_overflow (a, b, &sum))
-        return sum;
-    return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
 }
 
 void takeLargerPeaks (float acc[2], const RingEntryValues& values) noexcept

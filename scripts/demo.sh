@@ -94,8 +94,10 @@ cat > "$out/demo.json" <<JSON
   "plot": { "file": "demo.png", "title": "Kestrova: voice over music (12 dB duck, 100 ms lookahead, 12 dB carve at 2 kHz)",
             "windowMs": 10,
             "series": [
-              { "label": "Voice level (dBFS)", "track": "voice", "measure": "inputDb", "colour": "ff4fc3f7", "minDb": -60, "maxDb": 0 },
-              { "label": "Gain reduction on the music (dB)", "track": "duck", "measure": "gainDb", "colour": "ffffb74d", "minDb": -20, "maxDb": 0 },
+              { "label": "Voice level (dBFS)", "track": "voice", "measure": "inputDb", "colour": "ff4fc3f7", "minDb": -60, "maxDb": 0,
+                "markDb": -35, "markLabel": "receiver threshold -35 dB" },
+              { "label": "Gain reduction on the music (dB)", "track": "duck", "measure": "gainDb", "colour": "ffffb74d", "minDb": -20, "maxDb": 0,
+                "markDb": -12, "markLabel": "amount 12 dB" },
               { "label": "EQ carve at 2 kHz, beyond the gain reduction (dB)", "track": "carve", "measure": "gainDb", "minus": "duck",
                 "colour": "ffe57373", "minDb": -20, "maxDb": 0 } ] }
 }

@@ -65,6 +65,16 @@ void drawPanel (juce::Graphics& g, juce::Rectangle<float> area, const PlotSeries
         g.drawVerticalLine ((int) xFor (sec), area.getY(), area.getBottom());
     }
 
+    if (s.markDb.has_value())
+    {
+        const auto y = yFor (*s.markDb);
+        const float dashes[] = { 6.0f, 4.0f };
+        g.setColour (juce::Colours::white.withAlpha (0.6f));
+        g.drawDashedLine ({ area.getX(), y, area.getRight(), y }, dashes, 2, 1.0f);
+        g.drawText (s.markLabel, juce::Rectangle<float> (area.getRight() - 260.0f, y - 16.0f, 256.0f, 14.0f),
+                    juce::Justification::centredRight);
+    }
+
     juce::Path path;
 
     for (size_t i = 0; i < values.size(); ++i)

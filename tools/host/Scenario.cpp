@@ -140,6 +140,10 @@ PlotSpec parsePlot (const juce::var& o, const juce::File& base)
             series.colour = s.getProperty ("colour", "ff2f80ed").toString();
             series.minDb = s.getProperty ("minDb", series.minDb);
             series.maxDb = s.getProperty ("maxDb", series.maxDb);
+            series.markLabel = s.getProperty ("markLabel", {}).toString();
+
+            if (s.hasProperty ("markDb"))
+                series.markDb = (double) s.getProperty ("markDb", 0.0);
             p.series.push_back (series);
         }
 

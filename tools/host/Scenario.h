@@ -62,6 +62,8 @@ struct PlotSeries
     juce::String minus;   // optional track whose gainDb is subtracted (carve = total - broadband)
     juce::String colour;
     double minDb = -60.0, maxDb = 0.0;
+    std::optional<double> markDb; // a dashed reference line (a threshold, a target)
+    juce::String markLabel;
 };
 
 struct PlotSpec

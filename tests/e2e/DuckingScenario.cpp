@@ -1,6 +1,5 @@
 #include "tests/e2e/DuckingScenario.h"
 
-#include <map>
 
 namespace kestrova::test
 {
@@ -9,11 +8,6 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 constexpr int lookaheadMs[] = { 0, 50, 100, 200, 500, 1000 };
-
-juce::String vst3IdFor (const juce::String& stringId)
-{
-    return juce::String ((juce::uint32) stringId.hashCode() & 0x7fffffffu);
-}
 } // namespace
 
 const char* bundleLabel (Bundle b)
@@ -27,24 +21,6 @@ const char* bundleLabel (Bundle b)
     }
 
     return "?";
-}
-
-bool bundleHasParameter (Bundle b, const juce::String& stringId)
-{
-    static std::map<std::pair<int, juce::String>, bool> cache;
-    const auto key = std::make_pair ((int) b, stringId);
-
-    if (auto it = cache.find (key); it != cache.end())
-        return it->second;
-
-    const auto info = juce::JSON::parse (runHost ({ "info", bundlePath (b).getFullPathName() }).output);
-    bool found = false;
-
-    if (auto* params = info["parameters"].getArray())
-        for (auto& p : *params)
-            found = found || p["id"].toString() == vst3IdFor (stringId);
-
-    return cache[key] = found;
 }
 
 int DuckingScenario::lookaheadSamples() const

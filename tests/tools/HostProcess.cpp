@@ -3,6 +3,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <atomic>
+#include <map>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -16,6 +17,31 @@ juce::File bundlePath (Bundle b)
                                                     : KESTROVA_SEND_BINARY;
     // Name.vst3/Contents/<arch>/Name.so
     return juce::File (binary).getParentDirectory().getParentDirectory().getParentDirectory();
+}
+
+juce::String vst3IdFor (const juce::String& stringId)
+{
+    return juce::String ((juce::uint32) stringId.hashCode() & 0x7fffffffu);
+}
+
+juce::var bundleInfo (Bundle b)
+{
+    static std::map<Bundle, juce::var> cache;
+
+    if (auto it = cache.find (b); it != cache.end())
+        return it->second;
+
+    return cache[b] = juce::JSON::parse (runHost ({ "info", bundlePath (b).getFullPathName() }).output);
+}
+
+bool bundleHasParameter (Bundle b, const juce::String& stringId)
+{
+    if (auto* params = bundleInfo (b)["parameters"].getArray())
+        for (auto& p : *params)
+            if (p["id"].toString() == vst3IdFor (stringId))
+                return true;
+
+    return false;
 }
 
 juce::String freshShmPrefix()

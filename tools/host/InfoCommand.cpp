@@ -8,11 +8,6 @@
 
 namespace kestrova::host
 {
-juce::String vst3ParamIdFor (const juce::String& stringId)
-{
-    return juce::String ((juce::uint32) stringId.hashCode() & 0x7fffffffu);
-}
-
 namespace
 {
 juce::var describeBuses (juce::AudioProcessor& p, bool isInput)

@@ -1,10 +1,11 @@
 #include "tools/host/Renderer.h"
 
 #include "tools/host/CommandLine.h"
-#include "tools/host/InfoCommand.h"
+#include "tools/host/HostError.h"
 #include "tools/host/LevelPlot.h"
 #include "tools/host/MessageThread.h"
 #include "tools/host/PluginLoader.h"
+#include "tools/host/PluginParameters.h"
 #include "tools/host/Scenario.h"
 #include "tools/host/SignalGenerators.h"
 #include "tools/host/StepBarrier.h"
@@ -14,18 +15,12 @@
 
 #include <iostream>
 #include <numeric>
-#include <stdexcept>
 #include <thread>
 
 namespace kestrova::host
 {
 namespace
 {
-[[noreturn]] void fail (const juce::String& message)
-{
-    throw std::runtime_error (message.toStdString());
-}
-
 struct LatencyRecord
 {
     int prepared = 0, afterRender = 0, afterSettle = 0;
@@ -71,64 +66,6 @@ std::vector<int> blockOrder (juce::int64 block, int count, std::optional<juce::u
     }
 
     return order;
-}
-
-juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& p, const juce::String& id)
-{
-    const auto hashed = vst3ParamIdFor (id);
-
-    for (auto* param : p.getParameters())
-        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (param))
-            if (hosted->getParameterID() == hashed || hosted->getParameterID() == id)
-                return param;
-
-    return nullptr;
-}
-
-float normalisedValueFor (juce::AudioProcessorParameter& param, const ParameterSetting& s)
-{
-    switch (s.form)
-    {
-        case ParameterSetting::Form::normalised:
-            return (float) juce::jlimit (0.0, 1.0, s.number);
-
-        case ParameterSetting::Form::text:
-            return param.getValueForText (s.text);
-
-        case ParameterSetting::Form::plain:
-            break;
-    }
-
-    // Choices and switches take their index; anything continuous goes through the plug-in's own
-    // text-to-value conversion, which knows its range, skew and snapping.
-    if (param.isDiscrete() && param.getNumSteps() > 1)
-        return (float) juce::jlimit (0.0, 1.0, s.number / (param.getNumSteps() - 1));
-
-    return param.getValueForText (juce::String (s.number, 6));
-}
-
-void applyParameters (PluginSlot& slot, const PluginSpec& spec)
-{
-    auto& p = *slot.plugin.instance;
-
-    for (auto& s : spec.parameters)
-    {
-        auto* param = findParameter (p, s.id);
-
-        if (param == nullptr)
-        {
-            juce::StringArray names;
-
-            for (auto* q : p.getParameters())
-                names.add (q->getName (64).quoted());
-
-            fail ("\"" + slot.plugin.description.name + "\" has no parameter \"" + s.id + "\" (it has "
-                  + names.joinIntoString (", ") + ")");
-        }
-
-        param->setValue (normalisedValueFor (*param, s));
-        slot.appliedSettings.add (s.id + "=" + param->getCurrentValueAsText());
-    }
 }
 
 class RenderSession
@@ -195,7 +132,7 @@ public:
 
                         p.setNonRealtime (! scenario.realtime);
                         p.setPlayHead (&playHead);
-                        applyParameters (*slot, spec);
+                        slot->appliedSettings = applyParameters (p, slot->plugin.description.name, spec.parameters);
                         t->chain.push_back (std::move (slot));
                     }
             }

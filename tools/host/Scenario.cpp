@@ -1,16 +1,11 @@
 #include "tools/host/Scenario.h"
 
-#include <stdexcept>
+#include "tools/host/HostError.h"
 
 namespace kestrova::host
 {
 namespace
 {
-[[noreturn]] void fail (const juce::String& message)
-{
-    throw std::runtime_error (message.toStdString());
-}
-
 juce::File pathProperty (const juce::var& o, const char* name, const juce::File& base)
 {
     const auto s = o.getProperty (name, {}).toString();

@@ -2,7 +2,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include <stdexcept>
+#include "tools/host/HostError.h"
 
 namespace kestrova::host
 {
@@ -55,7 +55,7 @@ juce::AudioBuffer<float> readWavResampled (const juce::File& file, int numChanne
     auto reader = openReader (file);
 
     if (reader == nullptr || reader->sampleRate <= 0.0 || reader->numChannels < 1)
-        throw std::runtime_error (("cannot read audio file " + file.getFullPathName()).toStdString());
+        fail ("cannot read audio file " + file.getFullPathName());
 
     const auto srcLength = (int) std::min<juce::int64> (reader->lengthInSamples, std::numeric_limits<int>::max() / 4);
     juce::AudioBuffer<float> src ((int) reader->numChannels, srcLength);

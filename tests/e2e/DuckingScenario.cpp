@@ -56,7 +56,7 @@ juce::var DuckingScenario::toJson() const
     const double on = voiceStartBlock * blockSize / sampleRate, off = voiceEndBlock * blockSize / sampleRate;
     auto root = obj ({
         { "sampleRate", sampleRate }, { "blockSize", blockSize }, { "seconds", seconds },
-        { "passes", passes }, { "settleMs", settleMs },
+        { "passes", passes }, { "settleMs", settleMs }, { "startSample", startSample },
         { "tracks", list ({
               obj ({ { "name", "voice" },
                      { "input", obj ({ { "type", "sine" }, { "frequency", 1000 }, { "levelDb", -12 },

@@ -24,6 +24,7 @@ struct DuckingScenario
     int passes = 1;
     int settleMs = 0;
     std::optional<int> shuffleSeed;
+    juce::int64 startSample = 0; // timeline position of the first block
 
     static DuckingScenario between (Bundle sendBundle, Bundle receiverBundle, int lookahead)
     {

@@ -74,6 +74,25 @@ INSTANTIATE_TEST_SUITE_P (Pairs, Ducking, ::testing::ValuesIn (duckCases()),
                                    + "_lookahead" + std::to_string (info.param.lookaheadChoice);
                           });
 
+// Only the distance between the send's and the receiver's positions matters: the same render an
+// hour into the timeline gives the same audio.
+TEST (Ducking, SameResultAnywhereOnTheTimeline)
+{
+    KESTROVA_REQUIRE_ENGINES (Bundle::sendXenra, Bundle::receiverXenra);
+
+    auto scenario = DuckingScenario::between (Bundle::sendXenra, Bundle::receiverXenra, 2);
+    ScratchFolder folder;
+    const auto atStart = renderDucking (folder, scenario, "start");
+    scenario.startSample = 48000LL * 3600;
+    const auto later = renderDucking (folder, scenario, "later");
+    ASSERT_EQ (atStart.result.run.exitCode, 0);
+    ASSERT_EQ (later.result.run.exitCode, 0);
+    ASSERT_EQ (atStart.musicOut.getNumSamples(), later.musicOut.getNumSamples());
+
+    for (int n = 0; n < later.musicOut.getNumSamples(); ++n)
+        ASSERT_EQ (later.musicOut.getSample (0, n), atStart.musicOut.getSample (0, n)) << "sample " << n;
+}
+
 // The model's release shape against the figures published for the gain curve table.
 TEST (DuckModel, ReleaseShapeMatchesThePublishedCurvePoints)
 {

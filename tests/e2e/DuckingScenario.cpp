@@ -77,11 +77,11 @@ juce::var DuckingScenario::toJson() const
     return root;
 }
 
-int DuckingRender::firstDuckedSample() const
+int DuckingRender::firstDuckedBlockStart (int blockSize) const
 {
     for (int n = 0; n < musicOut.getNumSamples(); ++n)
-        if (musicOut.getSample (0, n) != 0.0f && gainAt (n) < 1.0f - 1.0e-6f)
-            return n;
+        if (musicOut.getSample (0, n) != 0.0f && gainAt (n) < 1.0f)
+            return n / blockSize * blockSize;
 
     return -1;
 }

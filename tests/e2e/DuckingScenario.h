@@ -50,8 +50,9 @@ struct DuckingRender
 
     // The receiver's linear gain per output sample (output over the constant input).
     float gainAt (int n) const { return musicOut.getSample (0, n) / musicIn.getSample (0, 0); }
-    // First output sample whose gain is below unity.
-    int firstDuckedSample() const;
+    // First sample of the first output block in which the gain drops below unity. (The raised
+    // cosine starts so gently that its first few samples still round to unity in float.)
+    int firstDuckedBlockStart (int blockSize) const;
 };
 
 // Renders in one process; trackOnly/barrier arguments go to the host as they are.

@@ -52,11 +52,12 @@ TEST_P (Ducking, MusicFollowsTheModelledGainCurveOnTheSharedTimeline)
     for (int n = 0; n < L; ++n)
         ASSERT_EQ (r.musicOut.getSample (0, n), 0.0f) << "sample " << n;
 
-    // The duck starts in the block where the send first publishes the voice: on the aligned
-    // (input) timeline that is exactly the lookahead before the voice.
-    const int onset = r.firstDuckedSample();
-    EXPECT_EQ (onset, scenario.voiceStartBlock * B);
-    EXPECT_EQ (onset - L, scenario.voiceStartBlock * B - L);
+    // The duck starts in the output block where the send first publishes the voice. The output
+    // is the music delayed by L, so on the music's own timeline the duck comes exactly L before
+    // the voice.
+    const int voiceStart = scenario.voiceStartBlock * B;
+    const int onsetOnMusicTimeline = r.firstDuckedBlockStart (B) - L;
+    EXPECT_EQ (voiceStart - onsetOnMusicTimeline, L);
 
     // Full duck by `amount` where the voice ends on the aligned timeline, and back to unity at the end.
     const float fullDuck = std::pow (10.0f, -15.0f / 20.0f);

@@ -62,7 +62,7 @@ TEST (ProcessOrder, RandomOrderPerBlockGivesTheSameDuckWhenALookaheadIsSet)
         const auto r = renderDucking (folder, shuffled, "seed" + juce::String (seed));
         ASSERT_EQ (r.result.run.exitCode, 0);
 
-        const int onset = r.firstDuckedSample();
+        const int onset = r.firstDuckedBlockStart (B);
         onsets.insert (onset);
         EXPECT_TRUE (onset == scenario.voiceStartBlock * B || onset == (scenario.voiceStartBlock + 1) * B) << "seed " << seed;
         EXPECT_NEAR (r.gainAt (voiceAtOutput), std::pow (10.0f, -15.0f / 20.0f), 1.0e-4f) << "seed " << seed;
@@ -70,6 +70,9 @@ TEST (ProcessOrder, RandomOrderPerBlockGivesTheSameDuckWhenALookaheadIsSet)
         for (int n = voiceAtOutput; n < r.musicOut.getNumSamples(); ++n)
             ASSERT_EQ (r.musicOut.getSample (0, n), fixed.musicOut.getSample (0, n)) << "seed " << seed << " sample " << n;
     }
+
+    // The seeds are chosen so that both orders occur in the voice's first block.
+    EXPECT_EQ (onsets.size(), 2u);
 
     // Without the barrier's fixed order, the receiver can run first: the model's late onset.
     const auto settings = scenario.settings();

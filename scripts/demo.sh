@@ -53,7 +53,7 @@ if [ $# -eq 2 ]; then
     voice_source="your voice file $1"
 elif command -v espeak-ng >/dev/null; then
     espeak-ng -m -s 150 -w "$out/speech.wav" \
-        "<speak>Welcome to the Kestrova ducking demo. <break time=\"1500ms\"/> While I speak, the music steps back, and the vocal band is carved out of it. <break time=\"1500ms\"/> When I stop, it comes back.</speak>" \
+        "<speak>Welcome to the Kestrova ducking demo. <break time=\"1500ms\"/> While I speak, the music steps back, and the vocal band is carved out of it. <break time=\"1500ms\"/> When I stop, it comes back. <break time=\"2500ms\"/></speak>" \
         >/dev/null 2>&1
     voice_input="{ \"type\": \"wav\", \"file\": \"speech.wav\", \"startSeconds\": 1.5 }"
     music_input='{ "type": "music", "levelDb": -8 }'

@@ -40,7 +40,8 @@ WindowLevel levelOf (const juce::AudioBuffer<float>& b, juce::int64 start, int l
 std::vector<double> measureWindows (const RenderedTrack& t, Measure measure, int windowSamples, double floorDb)
 {
     std::vector<double> values;
-    const int n = t.input->getNumSamples();
+    // Windows stop where the latency-aligned output ends.
+    const int n = std::min (t.input->getNumSamples(), t.output->getNumSamples() - t.latency);
 
     for (int start = 0; start + windowSamples <= n; start += windowSamples)
     {

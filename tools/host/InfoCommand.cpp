@@ -68,12 +68,12 @@ int runInfoCommand (const juce::StringArray& args)
         return 2;
     }
 
-    juce::String json;
+    LoadedPlugin plugin;
     auto result = juce::Result::ok();
+    int latencyAtLoad = 0;
 
     callOnMessageThread ([&]
     {
-        LoadedPlugin plugin;
         result = loadVst3Bundle (juce::File::getCurrentWorkingDirectory().getChildFile (bundlePath),
                                  sampleRate, blockSize, plugin);
 
@@ -81,28 +81,40 @@ int runInfoCommand (const juce::StringArray& args)
             return;
 
         auto& p = *plugin.instance;
-        const auto latencyAtLoad = p.getLatencySamples();
-        p.setPlayConfigDetails (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels(), sampleRate, blockSize);
+        latencyAtLoad = p.getLatencySamples();
+        p.setRateAndBufferSizeDetails (sampleRate, blockSize);
         p.prepareToPlay (sampleRate, blockSize);
-
-        auto* o = new juce::DynamicObject();
-        o->setProperty ("bundle", bundleForPath (juce::File (plugin.description.fileOrIdentifier)).getFullPathName());
-        o->setProperty ("name", plugin.description.name);
-        o->setProperty ("vendor", plugin.description.manufacturerName);
-        o->setProperty ("version", plugin.description.version);
-        o->setProperty ("category", plugin.description.category);
-        o->setProperty ("format", plugin.description.pluginFormatName);
-        o->setProperty ("isInstrument", plugin.description.isInstrument);
-        o->setProperty ("inputs", describeBuses (p, true));
-        o->setProperty ("outputs", describeBuses (p, false));
-        o->setProperty ("latencyAtLoad", latencyAtLoad);
-        o->setProperty ("latencyPrepared", p.getLatencySamples());
-        o->setProperty ("sampleRate", sampleRate);
-        o->setProperty ("parameters", describeParameters (p));
-        json = juce::JSON::toString (juce::var (o), false);
-
-        p.releaseResources();
     });
+
+    juce::String json;
+
+    if (result.wasOk())
+    {
+        waitForLatencyReports ({ plugin.instance.get() });
+
+        callOnMessageThread ([&]
+        {
+            auto& p = *plugin.instance;
+            auto* o = new juce::DynamicObject();
+            o->setProperty ("bundle", bundleForPath (juce::File (plugin.description.fileOrIdentifier)).getFullPathName());
+            o->setProperty ("name", plugin.description.name);
+            o->setProperty ("vendor", plugin.description.manufacturerName);
+            o->setProperty ("version", plugin.description.version);
+            o->setProperty ("category", plugin.description.category);
+            o->setProperty ("format", plugin.description.pluginFormatName);
+            o->setProperty ("isInstrument", plugin.description.isInstrument);
+            o->setProperty ("inputs", describeBuses (p, true));
+            o->setProperty ("outputs", describeBuses (p, false));
+            o->setProperty ("latencyAtLoad", latencyAtLoad);
+            o->setProperty ("latencyPrepared", p.getLatencySamples());
+            o->setProperty ("sampleRate", sampleRate);
+            o->setProperty ("parameters", describeParameters (p));
+            json = juce::JSON::toString (juce::var (o), false);
+
+            p.releaseResources();
+            plugin.instance.reset();
+        });
+    }
 
     if (result.failed())
     {

@@ -1,5 +1,9 @@
 #include "tools/host/PluginLoader.h"
 
+#include "tools/host/MessageThread.h"
+
+#include <thread>
+
 namespace kestrova::host
 {
 juce::File bundleForPath (const juce::File& path)
@@ -38,5 +42,23 @@ juce::Result loadVst3Bundle (const juce::File& bundlePath, double sampleRate, in
     out.description = *types.getFirst();
     out.instance = std::move (instance);
     return juce::Result::ok();
+}
+void waitForLatencyReports (const std::vector<juce::AudioPluginInstance*>& plugins)
+{
+    std::vector<int> last;
+    int stableFor = 0;
+
+    for (int polls = 0; polls < 200 && stableFor < 10; ++polls)
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        callOnMessageThread ([] {});
+        std::vector<int> now;
+
+        for (auto* p : plugins)
+            now.push_back (p->getLatencySamples());
+
+        stableFor = now == last ? stableFor + 1 : 0;
+        last = std::move (now);
+    }
 }
 } // namespace kestrova::host

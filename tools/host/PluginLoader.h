@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <vector>
 
 namespace kestrova::host
 {
@@ -16,6 +17,11 @@ struct LoadedPlugin
 // path, a folder that is not a bundle, a binary that does not load or a factory without an audio
 // effect all come back as a failed Result with a readable message; nothing is thrown.
 juce::Result loadVst3Bundle (const juce::File& bundle, double sampleRate, int blockSize, LoadedPlugin& out);
+
+// A plug-in reports a new latency from its own message thread, and JUCE's host side takes it on
+// the host's message thread; both hops are asynchronous. Call from a worker thread after preparing:
+// returns once the latencies have stayed the same for 100 ms (at most 2 s).
+void waitForLatencyReports (const std::vector<juce::AudioPluginInstance*>& plugins);
 
 // The .vst3 bundle folder that holds a plug-in binary (Contents/<arch>/Name.so), or the path
 // itself when it is not inside one.

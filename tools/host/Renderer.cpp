@@ -239,30 +239,13 @@ private:
                 }
         });
 
-        waitForLatencyReports();
-    }
+        std::vector<juce::AudioPluginInstance*> all;
 
-    // A plug-in reports a new latency from its own message thread, and JUCE's host side takes it
-    // on the host's message thread; both hops are asynchronous. Wait until the latencies have
-    // stayed the same for 100 ms (at most 2 s) so the report and the mix see what was prepared.
-    void waitForLatencyReports()
-    {
-        std::vector<int> last;
-        int stableFor = 0;
+        for (auto& t : tracks)
+            for (auto& p : t->chain)
+                all.push_back (p->plugin.instance.get());
 
-        for (int polls = 0; polls < 200 && stableFor < 10; ++polls)
-        {
-            std::this_thread::sleep_for (std::chrono::milliseconds (10));
-            callOnMessageThread ([] {});
-            std::vector<int> now;
-
-            for (auto& t : tracks)
-                for (auto& p : t->chain)
-                    now.push_back (p->plugin.instance->getLatencySamples());
-
-            stableFor = now == last ? stableFor + 1 : 0;
-            last = std::move (now);
-        }
+        waitForLatencyReports (all);
     }
 
     template <typename Setter>

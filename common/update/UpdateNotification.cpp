@@ -73,9 +73,14 @@ struct StopAtModuleUnload
 
 void launchUsagePing (const UpdateProduct& product)
 {
+    launchUsagePing (defaultUpdateContext (product));
+}
+
+void launchUsagePing (UpdateContext context)
+{
     static StopAtModuleUnload unloadGuard;
 
-    if (moduleLauncher().launch (defaultUpdateContext (product)))
+    if (moduleLauncher().launch (std::move (context)))
         new StopAtFrameworkShutdown(); // owned and deleted by the framework
 }
 

@@ -39,6 +39,10 @@ private:
 // is unloaded is cancelled and joined there.
 void launchUsagePing (const UpdateProduct& product);
 
+// The same with the whole context given (the product form passes the build's settings and the
+// real host); for tests and tools that bring their own service.
+void launchUsagePing (UpdateContext context);
+
 // Message thread, e.g. on every vertical blank: whether a newer version is known, and the page
 // to open for it (empty while none is known).
 bool updateAvailable();

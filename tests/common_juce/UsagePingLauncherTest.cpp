@@ -1,5 +1,6 @@
 #include "common/update/PingState.h"
 #include "common/update/UpdateNotification.h"
+#include "tests/common_juce/ProcessThreads.h"
 #include "tests/common_juce/ScriptedUpdateService.h"
 #include "tests/common_juce/TestHome.h"
 #include "tests/common_juce/UpdateTestContext.h"
@@ -12,11 +13,6 @@ namespace kestrova::common
 {
 namespace
 {
-int threadsInProcess()
-{
-    return juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories);
-}
-
 bool waitUntilFinished (const UsagePingLauncher& launcher, int timeoutMs)
 {
     for (int waited = 0; ! launcher.hasFinished(); waited += 20)
@@ -81,14 +77,14 @@ TEST_F (Launcher, OtherSpellingsOfMediaEncoderAreNotExcluded)
 
 TEST_F (Launcher, StopDuringASilentRequestCancelsItAndLeavesNoThread)
 {
-    const auto threadsBefore = threadsInProcess();
+    const auto threadsBefore = test::threadsInProcess();
     auto silent = context ("silent");
     silent.service.connectionTimeoutMs = 60000;
     silent.service.exchangeDeadlineMs = 60000;
 
     ASSERT_TRUE (launcher.launch (silent));
     ASSERT_TRUE (service.waitForRequests (1, 10000));
-    EXPECT_GT (threadsInProcess(), threadsBefore);
+    EXPECT_GT (test::threadsInProcess(), threadsBefore);
 
     const auto started = std::chrono::steady_clock::now();
     launcher.stop();
@@ -97,7 +93,7 @@ TEST_F (Launcher, StopDuringASilentRequestCancelsItAndLeavesNoThread)
     // Far below the minute the request would otherwise have been given.
     EXPECT_LT (stopSeconds, 10.0);
     EXPECT_TRUE (launcher.hasFinished());
-    EXPECT_EQ (threadsInProcess(), threadsBefore);
+    EXPECT_EQ (test::threadsInProcess(), threadsBefore);
     EXPECT_FALSE (launcher.result().isAvailable());
     // The day was stored before the request: no second try today.
     EXPECT_EQ (loadPingState (getPingStateFile (appData, editionReceiverProduct.productId)).lastPingDate, "2026-12-14");

@@ -67,7 +67,8 @@ bool isMakerWebsiteUrl (const juce::String& url, const UpdateServiceSettings& se
 {
     const juce::String scheme ("https://");
 
-    if (url.length() > update_limits::maxUrlLength || ! url.startsWith (scheme) || ! hasOnlyOrdinaryCharacters (url))
+    if (settings.websiteDomain.isEmpty() || url.length() > update_limits::maxUrlLength
+        || ! url.startsWith (scheme) || ! hasOnlyOrdinaryCharacters (url))
         return false;
 
     // The authority runs to the first '/', '?' or '#'; a user info ('@') or port (':') in it

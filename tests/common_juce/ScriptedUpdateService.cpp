@@ -46,11 +46,16 @@ std::vector<RecordedRequest> ScriptedUpdateService::requests() const
         if (! json.isObject())
             continue;
 
-        RecordedRequest request { json["method"].toString(), json["path"].toString(), {}, {} };
+        RecordedRequest request { json["method"].toString(), json["path"].toString(), {}, {}, {} };
 
         if (const auto* headers = json["headers"].getArray())
+        {
             for (const auto& header : *headers)
+            {
                 request.headers.set (header[0].toString(), header[1].toString());
+                request.headerNames.add (header[0].toString().toLowerCase());
+            }
+        }
 
         juce::MemoryOutputStream body;
         juce::Base64::convertFromBase64 (body, json["body"].toString());

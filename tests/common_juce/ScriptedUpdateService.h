@@ -12,6 +12,7 @@ struct RecordedRequest
     juce::String method;
     juce::String path;
     juce::StringPairArray headers; // keys compared without case
+    juce::StringArray headerNames; // as sent, repeats included
     std::string body;
 };
 

@@ -61,6 +61,12 @@ TEST (MakerWebsiteUrl, AcceptsOnlyHttpsPagesOnTheTwoHostForms)
         EXPECT_EQ (isMakerWebsiteUrl (c.url, website()), c.accepted) << c.url;
 }
 
+TEST (MakerWebsiteUrl, NothingIsAcceptedWithoutAConfiguredWebsite)
+{
+    EXPECT_FALSE (isMakerWebsiteUrl ("https:///x", {}));
+    EXPECT_FALSE (isMakerWebsiteUrl ("https://", {}));
+}
+
 TEST (MakerWebsiteUrl, PagesUseTheHostWithItsLabel)
 {
     EXPECT_EQ (makerWebsitePage (website(), "/software"), "https://www.kestrova-dsp.test/software");

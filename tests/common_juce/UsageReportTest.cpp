@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace kestrova::common
 {
 namespace
@@ -27,6 +29,11 @@ protected:
     juce::String latest, url;
 };
 
+long headerCount (const test::RecordedRequest& request, const char* lowerCaseName)
+{
+    return std::count (request.headerNames.begin(), request.headerNames.end(), juce::String (lowerCaseName));
+}
+
 const std::string expectedBody = "{\r\n"
                                   "  \"machine_id\": \"4f2a9c\",\r\n"
                                   "  \"machine_name\": \"studio-pc\",\r\n"
@@ -44,7 +51,8 @@ TEST_F (UsageReportExchange, PostsTheReportToPingWithOnlyTheContentTypeWhenNoKey
     EXPECT_EQ (requests[0].method, "POST");
     EXPECT_EQ (requests[0].path, "/ping");
     EXPECT_EQ (requests[0].headers["Content-Type"], "application/json");
-    EXPECT_FALSE (requests[0].headers.containsKey ("X-API-KEY"));
+    EXPECT_EQ (headerCount (requests[0], "content-type"), 1);
+    EXPECT_EQ (headerCount (requests[0], "x-api-key"), 0);
     EXPECT_EQ (requests[0].body, expectedBody);
     EXPECT_EQ (latest, "3.2.0");
     EXPECT_EQ (url, juce::String (test::testSite) + "/download/3.2.0");
@@ -60,6 +68,7 @@ TEST_F (UsageReportExchange, SendsTheKeyHeaderWhenAKeyIsSet)
     const auto requests = service.requests();
     ASSERT_EQ (requests.size(), 1u);
     EXPECT_EQ (requests[0].headers["X-API-KEY"], context.service.apiKey);
+    EXPECT_EQ (headerCount (requests[0], "x-api-key"), 1);
     EXPECT_EQ (requests[0].headers["Content-Type"], "application/json");
     EXPECT_NE (requests[0].body.find ("\"app_version\": \"3.1.0\",\r\n  \"product\": \"Kestrova\"\r\n}"), std::string::npos);
 }

@@ -80,8 +80,15 @@ void launchUsagePing (UpdateContext context)
 {
     static StopAtModuleUnload unloadGuard;
 
-    if (moduleLauncher().launch (std::move (context)))
-        new StopAtFrameworkShutdown(); // owned and deleted by the framework
+    // Runs in a processor's constructor: whatever goes wrong here, the plug-in loads without it.
+    try
+    {
+        if (moduleLauncher().launch (std::move (context)))
+            new StopAtFrameworkShutdown(); // owned and deleted by the framework
+    }
+    catch (...)
+    {
+    }
 }
 
 bool updateAvailable()

@@ -3,6 +3,8 @@
 #include "common/update/FlatJson.h"
 #include "common/update/UpdateLimits.h"
 
+#include <optional>
+
 namespace kestrova::common
 {
 namespace

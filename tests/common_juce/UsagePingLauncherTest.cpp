@@ -118,10 +118,24 @@ TEST_F (Launcher, NothingStartsAfterStop)
     EXPECT_TRUE (service.requests().empty());
 }
 
-TEST (ModuleUpdateNotification, NothingIsKnownBeforeAReport)
+TEST (ModuleUpdateNotification, TheModulesReportPublishesTheUpdateForTheEditors)
 {
+    test::ScriptedUpdateService service;
+    ASSERT_TRUE (service.isRunning());
+    const auto context = test::makeTestContext (service.baseUrl(), test::freshFolder ("appdata"));
+
     EXPECT_FALSE (updateAvailable());
     EXPECT_TRUE (updateUrl().isEmpty());
+
+    launchUsagePing (context);
+    launchUsagePing (context); // a second receiver of the module
+
+    for (int waited = 0; ! updateAvailable() && waited < 10000; waited += 20)
+        juce::Thread::sleep (20);
+
+    EXPECT_TRUE (updateAvailable());
+    EXPECT_EQ (updateUrl(), juce::String (test::testSite) + "/download/3.2.0");
+    EXPECT_EQ (service.requests().size(), 1u);
 }
 } // namespace
 } // namespace kestrova::common

@@ -24,6 +24,26 @@ float usablePeak (float peak) noexcept
     return peak > 0.0f && peak <= FLT_MAX ? peak : 0.0f;
 }
 
+// Inlined into the window walk, which inspects up to 256 entries per slot and block.
+inline bool copyCompleteEntry (BusSlot& slot, uint64_t writeNumber, RingEntryValues& values) noexcept
+{
+    auto& entry = entryFor (slot, writeNumber);
+    auto sequence = sharedField (entry.sequence);
+    const uint64_t complete = 2 * writeNumber + 2;
+
+    if (sequence.load (std::memory_order_acquire) != complete)
+        return false;
+
+    values.hostPosition = sharedField (entry.hostPosition).load (std::memory_order_relaxed);
+    values.numSamples = sharedField (entry.numSamples).load (std::memory_order_relaxed);
+    values.peak[0] = sharedField (entry.peak[0]).load (std::memory_order_relaxed);
+    values.peak[1] = sharedField (entry.peak[1]).load (std::memory_order_relaxed);
+
+    // Keeps the field loads before the second look at the sequence.
+    std::atomic_thread_fence (std::memory_order_acquire);
+    return sequence.load (std::memory_order_relaxed) == complete;
+}
+
 void takeLargerPeaks (float acc[2], const RingEntryValues& values) noexcept
 {
     acc[0] = std::max (acc[0], usablePeak (values.peak[0]));
@@ -51,21 +71,7 @@ void writeRingEntry (BusSlot& slot, int64_t hostPosition, int32_t numSamples, co
 
 bool readCompleteEntry (BusSlot& slot, uint64_t writeNumber, RingEntryValues& values) noexcept
 {
-    auto& entry = entryFor (slot, writeNumber);
-    auto sequence = sharedField (entry.sequence);
-    const uint64_t complete = 2 * writeNumber + 2;
-
-    if (sequence.load (std::memory_order_acquire) != complete)
-        return false;
-
-    values.hostPosition = sharedField (entry.hostPosition).load (std::memory_order_relaxed);
-    values.numSamples = sharedField (entry.numSamples).load (std::memory_order_relaxed);
-    values.peak[0] = sharedField (entry.peak[0]).load (std::memory_order_relaxed);
-    values.peak[1] = sharedField (entry.peak[1]).load (std::memory_order_relaxed);
-
-    // Keeps the field loads before the second look at the sequence.
-    std::atomic_thread_fence (std::memory_order_acquire);
-    return sequence.load (std::memory_order_relaxed) == complete;
+    return copyCompleteEntry (slot, writeNumber, values);
 }
 
 void publishPeaks (SharedAudioBusConnection& connection, int busIndex, int64_t hostPosition,
@@ -101,7 +107,7 @@ bool readBusSlotWindow (BusSlot& slot, int64_t hostPosition, int64_t tolerance, 
     uint64_t newestStep = 0;
     for (uint64_t i = 1; i <= end && d - i >= cursor.startCount; ++i)
     {
-        if (readCompleteEntry (slot, d - i, newest))
+        if (copyCompleteEntry (slot, d - i, newest))
         {
             newestStep = i;
             break;
@@ -142,7 +148,7 @@ bool readBusSlotWindow (BusSlot& slot, int64_t hostPosition, int64_t tolerance, 
         const RingEntryValues* values = &newest;
         if (j != newestStep)
         {
-            if (! readCompleteEntry (slot, d - j, older))
+            if (! copyCompleteEntry (slot, d - j, older))
                 continue;
             values = &older;
         }

@@ -39,8 +39,9 @@ void publishOneBlock (benchmark::State& state)
 }
 BENCHMARK (publishOneBlock);
 
-// The whole ring lies inside the reader's window: the worst case of a window read.
-void readSlotWindowFullRing (benchmark::State& state)
+// A window read: with the whole ring inside the window (the worst case) and with the usual
+// window of a few blocks around the reader's position near the head.
+void readSlotWindow (benchmark::State& state, int64_t readerBlock, int64_t tolerance, int64_t lookahead)
 {
     SharedAudioBusConnection connection;
     auto& slot = *connection.slot (0);
@@ -49,27 +50,12 @@ void readSlotWindowFullRing (benchmark::State& state)
     float out[2] {};
     for (auto _ : state)
     {
-        benchmark::DoNotOptimize (readBusSlotWindow (slot, 128 * 512, 1000000, 0, out, cursor));
+        benchmark::DoNotOptimize (readBusSlotWindow (slot, readerBlock * 512, tolerance, lookahead, out, cursor));
         benchmark::DoNotOptimize (out);
     }
 }
-BENCHMARK (readSlotWindowFullRing);
-
-// The usual case: a window of a few blocks around the reader's position near the head.
-void readSlotWindowTypical (benchmark::State& state)
-{
-    SharedAudioBusConnection connection;
-    auto& slot = *connection.slot (0);
-    fillRing (slot, 0);
-    SlotCursor cursor;
-    float out[2] {};
-    for (auto _ : state)
-    {
-        benchmark::DoNotOptimize (readBusSlotWindow (slot, 250 * 512, 768, 4800, out, cursor));
-        benchmark::DoNotOptimize (out);
-    }
-}
-BENCHMARK (readSlotWindowTypical);
+BENCHMARK_CAPTURE (readSlotWindow, fullRingInWindow, 128, 1000000, 0);
+BENCHMARK_CAPTURE (readSlotWindow, typicalWindow, 250, 768, 4800);
 
 void readSlotFallback (benchmark::State& state)
 {

@@ -13,6 +13,25 @@ namespace
 constexpr int kSlotsPerBus = 4;
 constexpr int32_t kMaxFallbackRepeats = 8; // the same head is accepted by the first read and 8 repeats
 
+// Sequence lock: the fields are ordered against the sequence by a release fence after the odd
+// store and an acquire fence before the second sequence load. ThreadSanitizer does not model
+// standalone fences, so under it the field accesses themselves carry release and acquire.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kOrderByFences = false;
+constexpr auto kFieldStoreOrder = std::memory_order_release;
+constexpr auto kFieldLoadOrder = std::memory_order_acquire;
+#else
+constexpr bool kOrderByFences = true;
+constexpr auto kFieldStoreOrder = std::memory_order_relaxed;
+constexpr auto kFieldLoadOrder = std::memory_order_relaxed;
+#endif
+
+inline void sequenceFence (std::memory_order order) noexcept
+{
+    if constexpr (kOrderByFences)
+        std::atomic_thread_fence (order);
+}
+
 BusRingEntry& entryFor (BusSlot& slot, uint64_t writeNumber) noexcept
 {
     return slot.entries[writeNumber % kRingEntriesPerSlot];
@@ -34,13 +53,13 @@ inline bool copyCompleteEntry (BusSlot& slot, uint64_t writeNumber, RingEntryVal
     if (sequence.load (std::memory_order_acquire) != complete)
         return false;
 
-    values.hostPosition = sharedField (entry.hostPosition).load (std::memory_order_relaxed);
-    values.numSamples = sharedField (entry.numSamples).load (std::memory_order_relaxed);
-    values.peak[0] = sharedField (entry.peak[0]).load (std::memory_order_relaxed);
-    values.peak[1] = sharedField (entry.peak[1]).load (std::memory_order_relaxed);
+    values.hostPosition = sharedField (entry.hostPosition).load (kFieldLoadOrder);
+    values.numSamples = sharedField (entry.numSamples).load (kFieldLoadOrder);
+    values.peak[0] = sharedField (entry.peak[0]).load (kFieldLoadOrder);
+    values.peak[1] = sharedField (entry.peak[1]).load (kFieldLoadOrder);
 
     // Keeps the field loads before the second look at the sequence.
-    std::atomic_thread_fence (std::memory_order_acquire);
+    sequenceFence (std::memory_order_acquire);
     return sequence.load (std::memory_order_relaxed) == complete;
 }
 
@@ -59,12 +78,12 @@ void writeRingEntry (BusSlot& slot, int64_t hostPosition, int32_t numSamples, co
 
     sequence.store (2 * w + 1, std::memory_order_relaxed);
     // Orders the odd sequence before the fields: a reader that sees any new field also sees odd.
-    std::atomic_thread_fence (std::memory_order_release);
+    sequenceFence (std::memory_order_release);
 
-    sharedField (entry.hostPosition).store (hostPosition, std::memory_order_relaxed);
-    sharedField (entry.numSamples).store (numSamples, std::memory_order_relaxed);
-    sharedField (entry.peak[0]).store (peaks[0], std::memory_order_relaxed);
-    sharedField (entry.peak[1]).store (peaks[1], std::memory_order_relaxed);
+    sharedField (entry.hostPosition).store (hostPosition, kFieldStoreOrder);
+    sharedField (entry.numSamples).store (numSamples, kFieldStoreOrder);
+    sharedField (entry.peak[0]).store (peaks[0], kFieldStoreOrder);
+    sharedField (entry.peak[1]).store (peaks[1], kFieldStoreOrder);
 
     sequence.store (2 * w + 2, std::memory_order_release);
 }

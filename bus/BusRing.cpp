@@ -63,11 +63,6 @@ inline bool copyCompleteEntry (BusSlot& slot, uint64_t writeNumber, RingEntryVal
     return sequence.load (std::memory_order_relaxed) == complete;
 }
 
-void takeLargerPeaks (float acc[2], const RingEntryValues& values) noexcept
-{
-    acc[0] = std::max (acc[0], usablePeak (values.peak[0]));
-    acc[1] = std::max (acc[1], usablePeak (values.peak[1]));
-}
 } // namespace
 
 void writeRingEntry (BusSlot& slot, int64_t hostPosition, int32_t numSamples, const float peaks[2]) noexcept
@@ -119,12 +114,13 @@ bool readBusSlotWindow (BusSlot& slot, int64_t hostPosition, int64_t tolerance, 
     if (d == 0)
         return false;
 
-    const uint64_t end = std::min<uint64_t> (d, kRingEntriesPerSlot);
+    // Steps back from the head: at most the ring's length, and never below the cursor's start.
+    const uint64_t steps = cursor.startCount > d ? 0 : std::min<uint64_t> ({ d, kRingEntriesPerSlot, d - cursor.startCount });
 
     // The newest complete entry decides the mode; entries being written or torn are passed over.
     RingEntryValues newest;
     uint64_t newestStep = 0;
-    for (uint64_t i = 1; i <= end && d - i >= cursor.startCount; ++i)
+    for (uint64_t i = 1; i <= steps; ++i)
     {
         if (copyCompleteEntry (slot, d - i, newest))
         {
@@ -156,34 +152,38 @@ bool readBusSlotWindow (BusSlot& slot, int64_t hostPosition, int64_t tolerance, 
     }
 
     // Both bounds included: from L + T samples before the reader's block start to T after it.
-    const int64_t lo = saturatingAdd (saturatingAdd (hostPosition, -std::max<int64_t> (lookahead, 0)), -tolerance);
+    const int64_t lo = saturatingSubtract (saturatingSubtract (hostPosition, std::max<int64_t> (lookahead, 0)), tolerance);
     const int64_t hi = saturatingAdd (hostPosition, tolerance);
 
-    float acc[2] {};
+    // Two scalars rather than an array: the compiler keeps them in registers through the walk.
+    float largest0 = 0.0f, largest1 = 0.0f;
     bool found = false;
-    RingEntryValues older;
-    for (uint64_t j = newestStep; j <= end && d - j >= cursor.startCount; ++j)
-    {
-        const RingEntryValues* values = &newest;
-        if (j != newestStep)
-        {
-            if (! copyCompleteEntry (slot, d - j, older))
-                continue;
-            values = &older;
-        }
-
-        if (values->hostPosition != kUnknownPosition && values->hostPosition >= lo && values->hostPosition <= hi)
+    auto takeIfInWindow = [&] (const RingEntryValues& values) {
+        if (values.hostPosition != kUnknownPosition && values.hostPosition >= lo && values.hostPosition <= hi)
         {
             found = true;
-            takeLargerPeaks (acc, *values);
+            // std::max keeps the larger of a non-negative running value and a usable peak and
+            // passes over NaN and negatives by itself; only an infinite peak needs refusing.
+            if (values.peak[0] <= FLT_MAX)
+                largest0 = std::max (largest0, values.peak[0]);
+            if (values.peak[1] <= FLT_MAX)
+                largest1 = std::max (largest1, values.peak[1]);
         }
+    };
+
+    takeIfInWindow (newest);
+    for (uint64_t j = newestStep + 1; j <= steps; ++j)
+    {
+        RingEntryValues older;
+        if (copyCompleteEntry (slot, d - j, older))
+            takeIfInWindow (older);
     }
 
     if (! found)
         return false;
 
-    out[0] = acc[0];
-    out[1] = acc[1];
+    out[0] = largest0;
+    out[1] = largest1;
     return true;
 }
 

@@ -1,6 +1,6 @@
-#include "common/plugin/PassThroughProcessor.h"
+#include "receiver_edition/KestrovaReceiverAudioProcessor.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new kestrova::common::PassThroughProcessor ("RECEIVE+KestrovaXENRA");
+    return new kestrova::receiver_edition::KestrovaReceiverAudioProcessor();
 }

@@ -42,9 +42,19 @@ void DuckingEnvelope::reset() noexcept
 
 void DuckingEnvelope::applyGain (float* const* channels, int numChannels, int offset, int n) noexcept
 {
-    // One gain per sample serves every channel.
+    // One gain per sample serves every channel; a held envelope (at rest or settled) repeats its
+    // value, so its gain is computed once.
+    auto lastEnvelope = 0.0f, lastGain = 1.0f;
     for (int i = 0; i < n; ++i)
-        gainBuffer[static_cast<size_t> (i)] = duckingGain (gainBuffer[static_cast<size_t> (i)], gainFactor);
+    {
+        auto& g = gainBuffer[static_cast<size_t> (i)];
+        if (g != lastEnvelope)
+        {
+            lastEnvelope = g;
+            lastGain = duckingGain (g, gainFactor);
+        }
+        g = lastGain;
+    }
 
     for (int c = 0; c < numChannels; ++c)
     {

@@ -40,12 +40,7 @@ public:
         for (int offset = 0; offset < numSamples && chunkLength > 0; offset += chunkLength)
         {
             const auto n = std::min (chunkLength, numSamples - offset);
-            for (int i = 0; i < n; ++i)
-            {
-                const auto e = transition.next();
-                gainBuffer[static_cast<size_t> (i)] = e;
-                peak = std::max (peak, e);
-            }
+            peak = std::max (peak, transition.fill (gainBuffer.data(), n));
             beforeGain (gainBuffer.data(), channels, numChannels, offset, n);
             applyGain (channels, numChannels, offset, n);
         }
@@ -68,10 +63,11 @@ private:
     float gainFactor = 0.0f;
 };
 
-// Gain for an envelope value: 10^(e × gainFactor / 20), or 0 at −100 dB and below.
+// Gain for an envelope value: 10^(e × gainFactor / 20), or 0 at −100 dB and below. Taken as a
+// power of two (log2(10) / 20 per dB), which costs half of powf and differs only in the last bit.
 inline float duckingGain (float envelope, float gainFactor) noexcept
 {
     const auto g = envelope * gainFactor;
-    return g > -100.0f ? std::pow (10.0f, g * 0.05f) : 0.0f;
+    return g > -100.0f ? std::exp2 (g * 0.166096404744368f) : 0.0f;
 }
 } // namespace kestrova::common

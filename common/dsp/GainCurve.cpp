@@ -33,14 +33,4 @@ void buildGainCurveTable (GainCurveTable& table) noexcept
         table[static_cast<size_t> (i)] = static_cast<float> (y (t));
     }
 }
-
-float lookUpGainCurve (const GainCurveTable& table, double u) noexcept
-{
-    u = std::clamp (u, 0.0, 1.0);
-    const auto scaled = u * kGainCurveSegments;
-    const auto j = std::min (static_cast<int> (std::floor (scaled)), kGainCurveSegments - 1);
-    const auto a = table[static_cast<size_t> (j)];
-    const auto b = table[static_cast<size_t> (j + 1)];
-    return static_cast<float> (a + (scaled - j) * (b - a));
-}
 } // namespace kestrova::common

@@ -82,6 +82,23 @@ float GainTransition::next() noexcept
     return smoothed;
 }
 
+float GainTransition::fill (float* out, int n) noexcept
+{
+    float peak = 0.0f;
+    for (int i = 0; i < n; ++i)
+    {
+        if (! isRunning() && smoothed + (target - smoothed) * smoothingCoeff == smoothed)
+        {
+            current = target;
+            std::fill (out + i, out + n, smoothed);
+            return std::max (peak, smoothed);
+        }
+        out[i] = next();
+        peak = std::max (peak, out[i]);
+    }
+    return peak;
+}
+
 void GainTransition::reset() noexcept
 {
     current = smoothed = target = start = 0.0f;

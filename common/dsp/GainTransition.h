@@ -36,6 +36,11 @@ public:
     // One sample: advance the transition and return the smoothed envelope.
     float next() noexcept;
 
+    // n samples of next() into out; returns their peak. Exactly the same values as calling
+    // next() n times, but a settled envelope (no transition, smoother at its fixed point) is
+    // filled without running the recursion.
+    float fill (float* out, int n) noexcept;
+
     // Back to rest at 0 with no transition running (releasing keeps its value).
     void reset() noexcept;
 

@@ -124,3 +124,27 @@ TEST (DuckingEnvelope, SmoothingHasAFiveMillisecondTimeConstant)
     env.prepare (48000.0, 0);
     EXPECT_EQ (env.getGainBufferLength(), 1);
 }
+
+TEST (GainTransition, FillMatchesSampleBySampleIncludingSettledStretches)
+{
+    GainTransition stepped (AttackLengthRule::kneed), filled (AttackLengthRule::kneed);
+    for (auto* t : { &stepped, &filled })
+    {
+        t->setSmoothingCoeff (static_cast<float> (1.0 - std::exp (-1.0 / 240.0)));
+        t->setTimes (0.005f, 0.02f);
+    }
+    std::vector<float> a (4096), b (4096);
+    for (const auto above : { true, true, false, false, true, false })
+    {
+        stepped.setTarget (above);
+        filled.setTarget (above);
+        float peak = 0.0f;
+        for (auto& x : a)
+        {
+            x = stepped.next();
+            peak = std::max (peak, x);
+        }
+        EXPECT_EQ (filled.fill (b.data(), 4096), peak);
+        ASSERT_EQ (a, b);
+    }
+}

@@ -2,24 +2,11 @@
 
 namespace kestrova::receiver_edition
 {
-namespace
-{
-float plainValue (const juce::RangedAudioParameter* p) noexcept
-{
-    return p != nullptr ? p->convertFrom0to1 (p->getValue()) : 0.0f;
-}
-} // namespace
-
 KestrovaReceiverAudioProcessor::KestrovaReceiverAudioProcessor()
-    : ReceiverProcessorBase ("RECEIVE+KestrovaXENRA", createParameterLayout()),
-      syncManager (parameters, kParamSyncLayout)
+    : SyncedReceiverProcessor ("RECEIVE+KestrovaXENRA", createParameterLayout(), kParamSyncLayout)
 {
     // The update notification starts here once it lands.
 
-    attackParam = parameters.getParameter (ids::attack);
-    releaseParam = parameters.getParameter (ids::release);
-    amountParam = parameters.getParameter (ids::amount);
-    thresholdParam = parameters.getParameter (ids::threshold);
     eqCarveParam = parameters.getParameter (ids::eqCarve);
     carveFreqParam = parameters.getParameter (ids::carveFreq);
     carveDepthParam = parameters.getParameter (ids::carveDepth);
@@ -36,26 +23,22 @@ KestrovaReceiverAudioProcessor::~KestrovaReceiverAudioProcessor()
 
 bool KestrovaReceiverAudioProcessor::isDuckerParameter (const juce::String& id) const noexcept
 {
-    return id == ids::attack || id == ids::release || id == ids::amount || id == ids::threshold || id == ids::eqCarve
-           || id == ids::carveFreq || id == ids::carveDepth || id == ids::carveWidth;
-}
-
-void KestrovaReceiverAudioProcessor::setSyncEnabled (bool on)
-{
-    syncManager.setEnabled (on);
+    return SyncedReceiverProcessor::isDuckerParameter (id) || id == ids::eqCarve || id == ids::carveFreq
+           || id == ids::carveDepth || id == ids::carveWidth;
 }
 
 void KestrovaReceiverAudioProcessor::pushDuckerParameters() noexcept
 {
+    using common::plainValueOf;
     common::Ducker::Settings s;
-    s.attackMs = plainValue (attackParam);
-    s.releaseMs = plainValue (releaseParam);
-    s.amountDb = plainValue (amountParam);
-    s.thresholdDb = plainValue (thresholdParam);
+    s.attackMs = plainValueOf (attackParam);
+    s.releaseMs = plainValueOf (releaseParam);
+    s.amountDb = plainValueOf (amountParam);
+    s.thresholdDb = plainValueOf (thresholdParam);
     s.eqCarve = common::isOn (eqCarveParam);
-    s.carveFrequency = plainValue (carveFreqParam);
-    s.carveDepth = plainValue (carveDepthParam);
-    s.carveWidth = plainValue (carveWidthParam);
+    s.carveFrequency = plainValueOf (carveFreqParam);
+    s.carveDepth = plainValueOf (carveDepthParam);
+    s.carveWidth = plainValueOf (carveWidthParam);
     ducker.setParameters (s);
 }
 

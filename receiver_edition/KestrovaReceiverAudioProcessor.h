@@ -3,7 +3,6 @@
 #include "common/dsp/Ducker.h"
 #include "common/dsp/PeakHoldMeter.h"
 #include "common/plugin/ReceiverProcessorBase.h"
-#include "common/sync/ParametersSyncManager.h"
 #include "receiver_edition/ReceiverEditionParameters.h"
 
 namespace kestrova::receiver_edition
@@ -13,21 +12,16 @@ inline const common::ParamSyncLayout<9> kParamSyncLayout { "tovrel17_ParamSyncII
 
 // The edition receiver "RECEIVE+KestrovaXENRA": ducks (and carves) its delayed audio under the
 // voice peaks that the sends publish on the bus, with a sidechain meter and a nine-value sync.
-class KestrovaReceiverAudioProcessor : public common::ReceiverProcessorBase
+class KestrovaReceiverAudioProcessor : public common::SyncedReceiverProcessor<9>
 {
 public:
     KestrovaReceiverAudioProcessor();
     ~KestrovaReceiverAudioProcessor() override;
 
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-
     void pushDuckerParameters() noexcept override;
-    void setSyncEnabled (bool on) override;
 
     common::PeakHoldMeter sidechainLevelMeter;
     common::Ducker ducker;
-    common::ParametersSyncManager<9> syncManager;
 
 private:
     void prepareGainStage (double sampleRate, int maximumBlockSize) override;
@@ -35,13 +29,7 @@ private:
     void duck (float sidechainPeak, juce::AudioBuffer<float>& buffer) noexcept override;
     void onBypassedBlock() noexcept override { sidechainLevelMeter.clear(); }
     bool isDuckerParameter (const juce::String& parameterID) const noexcept override;
-    void countBlockForSync() noexcept override { syncManager.blocksProcessed.fetch_add (1, std::memory_order_relaxed); }
-    void setSyncNonRealtime (bool offline) noexcept override { syncManager.setNonRealtime (offline); }
 
-    juce::RangedAudioParameter* attackParam = nullptr;
-    juce::RangedAudioParameter* releaseParam = nullptr;
-    juce::RangedAudioParameter* amountParam = nullptr;
-    juce::RangedAudioParameter* thresholdParam = nullptr;
     juce::RangedAudioParameter* eqCarveParam = nullptr;
     juce::RangedAudioParameter* carveFreqParam = nullptr;
     juce::RangedAudioParameter* carveDepthParam = nullptr;

@@ -29,6 +29,16 @@ ReceiverProcessorBase::ReceiverProcessorBase (juce::String pluginName,
     syncEnabledParam = parameters.getParameter (receiver_ids::syncEnabled);
     bypassParam = parameters.getParameter (receiver_ids::bypass);
     lookaheadParam = parameters.getParameter (receiver_ids::lookahead);
+    attackParam = parameters.getParameter (receiver_ids::attack);
+    releaseParam = parameters.getParameter (receiver_ids::release);
+    amountParam = parameters.getParameter (receiver_ids::amount);
+    thresholdParam = parameters.getParameter (receiver_ids::threshold);
+}
+
+bool ReceiverProcessorBase::isDuckerParameter (const juce::String& id) const noexcept
+{
+    return id == receiver_ids::attack || id == receiver_ids::release || id == receiver_ids::amount
+           || id == receiver_ids::threshold;
 }
 
 ReceiverProcessorBase::~ReceiverProcessorBase()

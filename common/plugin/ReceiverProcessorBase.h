@@ -6,6 +6,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "common/sync/ParametersSyncManager.h"
+
 #include <atomic>
 #include <initializer_list>
 
@@ -31,6 +33,9 @@ public:
     using juce::AudioProcessor::processBlockBypassed;
 
     const juce::String getName() const override { return name; }
+    // No editor until a generation brings its own.
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
     double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
@@ -77,7 +82,8 @@ protected:
     virtual void resetGainStage() noexcept = 0;
     virtual void duck (float sidechainPeak, juce::AudioBuffer<float>& buffer) noexcept = 0;
     virtual void onBypassedBlock() noexcept {}
-    virtual bool isDuckerParameter (const juce::String& parameterID) const noexcept = 0;
+    // attack, release, amount and threshold; a generation adds its own.
+    virtual bool isDuckerParameter (const juce::String& parameterID) const noexcept;
     virtual void setSyncEnabled (bool on) = 0;
     virtual void countBlockForSync() noexcept = 0;
     virtual void setSyncNonRealtime (bool offline) noexcept = 0;
@@ -86,6 +92,10 @@ protected:
     juce::RangedAudioParameter* syncEnabledParam = nullptr;
     juce::RangedAudioParameter* bypassParam = nullptr;
     juce::RangedAudioParameter* lookaheadParam = nullptr;
+    juce::RangedAudioParameter* attackParam = nullptr;
+    juce::RangedAudioParameter* releaseParam = nullptr;
+    juce::RangedAudioParameter* amountParam = nullptr;
+    juce::RangedAudioParameter* thresholdParam = nullptr;
 
 private:
     class MessageThreadRelay : public juce::Timer
@@ -112,4 +122,29 @@ private:
     MessageThreadRelay relay { *this };
     bool stopped = false;
 };
+// A receiver with its generation's parameter sync: the sync hooks of the core, once.
+template <size_t NumSynced>
+class SyncedReceiverProcessor : public ReceiverProcessorBase
+{
+public:
+    void setSyncEnabled (bool on) override { syncManager.setEnabled (on); }
+
+    ParametersSyncManager<NumSynced> syncManager;
+
+protected:
+    SyncedReceiverProcessor (juce::String pluginName, juce::AudioProcessorValueTreeState::ParameterLayout layout,
+                             const ParamSyncLayout<NumSynced>& syncLayout)
+        : ReceiverProcessorBase (std::move (pluginName), std::move (layout)), syncManager (parameters, syncLayout)
+    {
+    }
+
+    void countBlockForSync() noexcept override { syncManager.blocksProcessed.fetch_add (1, std::memory_order_relaxed); }
+    void setSyncNonRealtime (bool offline) noexcept override { syncManager.setNonRealtime (offline); }
+};
+
+// A parameter's value in its own units.
+inline float plainValueOf (const juce::RangedAudioParameter* p) noexcept
+{
+    return p != nullptr ? p->convertFrom0to1 (p->getValue()) : 0.0f;
+}
 } // namespace kestrova::common

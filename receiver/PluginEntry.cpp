@@ -1,6 +1,6 @@
-#include "common/plugin/PassThroughProcessor.h"
+#include "receiver/KestrovaReceiverAudioProcessor.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new kestrova::common::PassThroughProcessor ("RECEIVE-Kestrova");
+    return new kestrova::receiver::KestrovaReceiverAudioProcessor();
 }

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <limits>
+
+namespace kestrova::bus
+{
+
+/** a + b clamped to the int64 range: positions and times from other processes are not trusted
+    to stay clear of the ends. */
+inline int64_t saturatingAdd (int64_t a, int64_t b) noexcept
+{
+    int64_t sum = 0;
+    if (! __builtin_add_overflow (a, b, &sum))
+        return sum;
+    return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+}
+
+inline int64_t saturatingSubtract (int64_t a, int64_t b) noexcept
+{
+    int64_t difference = 0;
+    if (! __builtin_sub_overflow (a, b, &difference))
+        return difference;
+    return b > 0 ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+}
+
+} // namespace kestrova::bus

@@ -29,14 +29,4 @@ int64_t preparedLookaheadSamples (int ms, double sampleRate, int blockSize,
 // The latency reported outside prepareToPlay: uncapped, at the known rate or the fallback.
 int64_t idleLookaheadSamples (int ms, double sampleRate) noexcept;
 
-// Whether a processor is processing audio: a block stamped less than 250 ms ago on the 32-bit
-// millisecond counter (0 = never), in unsigned wrap-around arithmetic.
-inline constexpr uint32_t kProcessingWindowMs = 250;
-constexpr bool isRecentlyProcessed (uint32_t lastProcessTimeMs, uint32_t nowMs) noexcept
-{
-    return lastProcessTimeMs != 0 && static_cast<uint32_t> (nowMs - lastProcessTimeMs) < kProcessingWindowMs;
-}
-
-// The stamp stored for a block: 0 means "never", so counter values 0 and 1 both store 1.
-constexpr uint32_t processStampFor (uint32_t nowMs) noexcept { return nowMs < 1 ? 1u : nowMs; }
 } // namespace kestrova::common

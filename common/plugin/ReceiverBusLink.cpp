@@ -61,18 +61,19 @@ void ReceiverBusLink::noteUserChoice (const juce::RangedAudioParameter& receiver
     receiverAssignment.noteUserChoice (choiceIndex (&receiverChoice));
 }
 
-// The instance-table client lands with the bus's instance table; until then the receiver takes
-// no entry and answers the lookahead check from what it last knew.
-void ReceiverBusLink::configureInstanceTable (int) noexcept {}
-void ReceiverBusLink::notifyProcessed() noexcept {}
-void ReceiverBusLink::maintain() noexcept {}
-void ReceiverBusLink::setLookaheadMs (int) noexcept {}
-void ReceiverBusLink::releaseInstanceTableEntry() noexcept {}
+void ReceiverBusLink::configureInstanceTable (int lookaheadMs) noexcept
+{
+    instanceTableClient.configure (connection.isAttached() ? connection.instanceTable() : nullptr, bus::kReceiverInstance,
+                                   lookaheadMs);
+}
+
+void ReceiverBusLink::notifyProcessed() noexcept { instanceTableClient.notifyProcessed(); }
+void ReceiverBusLink::maintain() noexcept { instanceTableClient.maintain(); }
+void ReceiverBusLink::setLookaheadMs (int lookaheadMs) noexcept { instanceTableClient.setLookaheadMs (lookaheadMs); }
+void ReceiverBusLink::releaseInstanceTableEntry() noexcept { instanceTableClient.release(); }
 
 bool ReceiverBusLink::isLookaheadMatched (int lookaheadMs) noexcept
 {
-    if (lookaheadMs < 1)
-        return true;
-    return matchedLookaheadMs == lookaheadMs;
+    return bus::isLookaheadMatched (instanceTableClient, lookaheadMs, matchedLookaheadMs);
 }
 } // namespace kestrova::common

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bus/AssignmentCounter.h"
+#include "bus/InstanceTable.h"
 #include "bus/SharedAudioBusConnection.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -44,8 +45,9 @@ public:
 private:
     bus::SharedAudioBusConnection connection;
     bus::ReceiverAssignmentManager receiverAssignment;
+    bus::InstanceTableClient instanceTableClient;
     int lastReceiverIndex = -1;
-    int matchedLookaheadMs = -1;
+    int32_t matchedLookaheadMs = -1;
 };
 
 // A choice parameter's index: its value to the nearest integer.

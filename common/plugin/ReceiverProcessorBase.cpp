@@ -1,5 +1,6 @@
 #include "common/plugin/ReceiverProcessorBase.h"
 
+#include "bus/ProcessStamp.h"
 #include "common/dsp/LookaheadLatency.h"
 #include "common/plugin/HostPosition.h"
 
@@ -90,7 +91,7 @@ int64_t ReceiverProcessorBase::getLookaheadSamples (double sampleRate) const noe
 
 bool ReceiverProcessorBase::isProcessingAudio() const noexcept
 {
-    return isRecentlyProcessed (lastProcessTimeMs.load (std::memory_order_relaxed), juce::Time::getMillisecondCounter());
+    return bus::processedRecently (lastProcessTimeMs.load (std::memory_order_relaxed), juce::Time::getMillisecondCounter());
 }
 
 bool ReceiverProcessorBase::isLookaheadMatched() noexcept
@@ -119,7 +120,7 @@ void ReceiverProcessorBase::prepareToPlay (double sampleRate, int maximumBlockSi
 
 void ReceiverProcessorBase::stampProcessedBlock() noexcept
 {
-    lastProcessTimeMs.store (processStampFor (juce::Time::getMillisecondCounter()), std::memory_order_relaxed);
+    lastProcessTimeMs.store (bus::processStampFrom (juce::Time::getMillisecondCounter()), std::memory_order_relaxed);
     busLink.notifyProcessed();
 }
 

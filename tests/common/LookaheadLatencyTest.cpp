@@ -51,14 +51,3 @@ TEST (LookaheadLatency, IdleLatencyIsUncappedWithTheFallbackRate)
     EXPECT_EQ (idleLookaheadSamples (1000, 0.0), 48000);
     EXPECT_EQ (idleLookaheadSamples (1000, -1.0), 48000);
 }
-
-TEST (LookaheadLatency, ProcessingWindowInUnsignedArithmetic)
-{
-    EXPECT_FALSE (isRecentlyProcessed (0, 100));
-    EXPECT_TRUE (isRecentlyProcessed (1000, 1249));
-    EXPECT_FALSE (isRecentlyProcessed (1000, 1250));
-    EXPECT_TRUE (isRecentlyProcessed (0xFFFFFFF0u, 0x10u)); // across the wrap
-    EXPECT_EQ (processStampFor (0), 1u);
-    EXPECT_EQ (processStampFor (1), 1u);
-    EXPECT_EQ (processStampFor (2), 2u);
-}

@@ -274,3 +274,22 @@ TEST (ReceiverEditionProcessor, LayoutsAndFixedAnswers)
     EXPECT_EQ (p.getBypassParameter(), p.parameters.getParameter ("bypass"));
     EXPECT_FALSE (p.isProcessingAudio());
 }
+
+TEST (ReceiverEditionProcessor, PlayingReceiverHoldsAnInstanceTableEntry)
+{
+    ReceiverRig rig (2, 2); // 100 ms
+    rig.block (0.0f, 0.0f);
+    rig.processor.timerCallback(); // the 1 s upkeep claims an entry for an instance that played
+
+    auto* table = rig.processor.getBusLink().getConnection().instanceTable();
+    ASSERT_NE (table, nullptr);
+    int found = 0;
+    for (int i = 0; i < bus::kInstanceTableEntries; ++i)
+        if (table[i].ownerToken != 0 && table[i].kind == bus::kReceiverInstance && table[i].lookaheadMs == 100)
+            ++found;
+    EXPECT_EQ (found, 1);
+    EXPECT_FALSE (rig.processor.isLookaheadMatched()); // no send seen yet for this lookahead
+
+    setPlain (rig.processor.parameters, "lookahead", 0.0f);
+    EXPECT_TRUE (rig.processor.isLookaheadMatched());
+}

@@ -62,6 +62,10 @@ void GainTransition::setTarget (bool aboveThreshold) noexcept
     start = current;
     length = std::max (std::abs (newTarget - start) * (releasing ? releaseSamples : attackSamples), 1.0);
     position = 0.0;
+    cosPhase = 1.0;
+    sinPhase = 0.0;
+    cosStep = std::cos (std::numbers::pi / length);
+    sinStep = std::sin (std::numbers::pi / length);
 }
 
 float GainTransition::next() noexcept
@@ -70,8 +74,19 @@ float GainTransition::next() noexcept
     {
         position += 1.0;
         const auto t = std::min (position / length, 1.0);
-        const auto shape = releasing ? lookUpGainCurve (gainCurveTable, t)
-                                     : static_cast<float> (0.5 - 0.5 * std::cos (std::numbers::pi * t));
+        float shape;
+        if (releasing)
+        {
+            shape = lookUpGainCurve (gainCurveTable, t);
+        }
+        else
+        {
+            const auto c = cosPhase * cosStep - sinPhase * sinStep;
+            sinPhase = sinPhase * cosStep + cosPhase * sinStep;
+            cosPhase = c;
+            // Past the end t is held at 1, where the raised cosine is exactly 1.
+            shape = t < 1.0 ? static_cast<float> (0.5 - 0.5 * cosPhase) : 1.0f;
+        }
         current = start + (target - start) * shape;
     }
     else

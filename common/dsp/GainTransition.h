@@ -72,6 +72,9 @@ private:
     float smoothed = 0.0f;
     double position = 0.0;
     double length = 0.0;
+    // cos and sin of π × position ÷ length, advanced by a rotation per sample instead of a cos
+    // call (error grows by about one double ulp per step: far below float resolution).
+    double cosPhase = 1.0, sinPhase = 0.0, cosStep = 1.0, sinStep = 0.0;
 };
 
 // Full attack in milliseconds for an attack setting in milliseconds under a rule.

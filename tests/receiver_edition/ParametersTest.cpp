@@ -1,4 +1,3 @@
-#include "common/plugin/PassThroughProcessor.h"
 #include "receiver_edition/ReceiverEditionParameters.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +8,7 @@ namespace
 {
 struct ParameterTree
 {
-    kestrova::common::PassThroughProcessor processor { "test" };
+    juce::AudioProcessorGraph processor; // any concrete processor can hold the tree
     juce::AudioProcessorValueTreeState tree { processor, nullptr, "Parameters", createParameterLayout() };
 
     juce::RangedAudioParameter& operator[] (const char* id) { return *tree.getParameter (id); }

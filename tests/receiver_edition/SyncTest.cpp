@@ -166,3 +166,13 @@ TEST (ReceiverEditionSync, WriterIdsDifferForTheSameTick)
     KestrovaReceiverAudioProcessor a, b;
     EXPECT_NE (a.syncManager.getWriterId(), b.syncManager.getWriterId());
 }
+
+TEST (ReceiverEditionProcessor, LookaheadFromAnotherThreadIsAppliedOnTheMessageThread)
+{
+    KestrovaReceiverAudioProcessor p;
+    std::thread host ([&] { setPlain (p.parameters, "lookahead", 3.0f); });
+    host.join();
+    EXPECT_EQ (p.getLatencySamples(), 0);
+    p.runPendingMessageThreadWork();
+    EXPECT_EQ (p.getLatencySamples(), 9600); // no blocks yet: reported at once at 48000 Hz
+}

@@ -293,3 +293,17 @@ TEST (ReceiverEditionProcessor, PlayingReceiverHoldsAnInstanceTableEntry)
     setPlain (rig.processor.parameters, "lookahead", 0.0f);
     EXPECT_TRUE (rig.processor.isLookaheadMatched());
 }
+
+TEST (ReceiverEditionProcessor, NewInstancesTakeTheNextReceiverNumber)
+{
+    KestrovaReceiverAudioProcessor first;
+    KestrovaReceiverAudioProcessor second;
+    const auto a = static_cast<int> (plain (first.parameters, "receiver"));
+    const auto b = static_cast<int> (plain (second.parameters, "receiver"));
+    EXPECT_EQ (b, (a + 1) % 4);
+
+    // A user's choice moves the counter on: the next new receiver takes the following number.
+    setPlain (second.parameters, "receiver", 2.0f);
+    KestrovaReceiverAudioProcessor third;
+    EXPECT_EQ (plain (third.parameters, "receiver"), 3.0f);
+}

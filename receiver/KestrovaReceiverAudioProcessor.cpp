@@ -14,7 +14,6 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 KestrovaReceiverAudioProcessor::KestrovaReceiverAudioProcessor()
     : SyncedReceiverProcessor ("RECEIVE-Kestrova", createParameterLayout(), kParamSyncLayout)
 {
-    // The update notification starts here once it lands.
     startReceiver ({ ids::receiver, ids::syncEnabled, ids::attack, ids::release, ids::amount, ids::threshold,
                      ids::lookahead });
 }

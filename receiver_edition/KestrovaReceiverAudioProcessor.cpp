@@ -5,7 +5,6 @@ namespace kestrova::receiver_edition
 KestrovaReceiverAudioProcessor::KestrovaReceiverAudioProcessor()
     : SyncedReceiverProcessor ("RECEIVE+KestrovaXENRA", createParameterLayout(), kParamSyncLayout)
 {
-    // The update notification starts here once it lands.
 
     eqCarveParam = parameters.getParameter (ids::eqCarve);
     carveFreqParam = parameters.getParameter (ids::carveFreq);

@@ -53,6 +53,16 @@ std::vector<bool> DuckingScenario::loudSendBlocks() const
 juce::var DuckingScenario::toJson() const
 {
     const auto s = settings();
+    auto sendParams = obj ({});
+    auto receiverParams = obj ({ { "attack", s.attackMs }, { "release", s.releaseMs }, { "amount", s.amountDb },
+                                 { "threshold", -35 }, { "lookahead", lookaheadChoice } });
+
+    for (auto& [id, value] : sendParameters)
+        sendParams.getDynamicObject()->setProperty (id, value);
+
+    for (auto& [id, value] : receiverParameters)
+        receiverParams.getDynamicObject()->setProperty (id, value);
+
     const double on = voiceStartBlock * blockSize / sampleRate, off = voiceEndBlock * blockSize / sampleRate;
     auto root = obj ({
         { "sampleRate", sampleRate }, { "blockSize", blockSize }, { "seconds", seconds },
@@ -61,14 +71,13 @@ juce::var DuckingScenario::toJson() const
               obj ({ { "name", "voice" },
                      { "input", obj ({ { "type", "sine" }, { "frequency", 1000 }, { "levelDb", -12 },
                                        { "segments", list ({ list ({ on, off }) }) } }) },
-                     { "plugins", list ({ obj ({ { "bundle", bundlePath (send).getFullPathName() } }) }) },
+                     { "plugins", list ({ obj ({ { "bundle", bundlePath (send).getFullPathName() },
+                                                 { "parameters", sendParams } }) }) },
                      { "inputCopy", "voice_in.wav" }, { "output", "voice_out.wav" } }),
               obj ({ { "name", "music" },
                      { "input", obj ({ { "type", "dc" }, { "levelDb", -6 } }) },
                      { "plugins", list ({ obj ({ { "bundle", bundlePath (receiver).getFullPathName() },
-                                                 { "parameters", obj ({ { "attack", s.attackMs }, { "release", s.releaseMs },
-                                                                        { "amount", s.amountDb }, { "threshold", -35 },
-                                                                        { "lookahead", lookaheadChoice } }) } }) }) },
+                                                 { "parameters", receiverParams } }) }) },
                      { "inputCopy", "music_in.wav" }, { "output", "music_out.wav" } }) }) } });
 
     if (shuffleSeed.has_value())

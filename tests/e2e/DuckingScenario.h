@@ -25,6 +25,7 @@ struct DuckingScenario
     int settleMs = 0;
     std::optional<int> shuffleSeed;
     juce::int64 startSample = 0; // timeline position of the first block
+    std::vector<std::pair<juce::String, juce::var>> sendParameters, receiverParameters; // beyond the defaults
 
     static DuckingScenario between (Bundle sendBundle, Bundle receiverBundle, int lookahead)
     {

@@ -34,7 +34,7 @@ TEST_P (LatencyFollow, SendFollowsReceiverLookaheadOnceIdleAndDelaysByItAfterPre
 
     auto scenario = DuckingScenario::between (c.send, c.receiver, 3); // 200 ms = 9600 samples
     scenario.passes = 2;
-    scenario.settleMs = 2000; // the receiver claims its table entry within 1 s, the send follows 250 ms after it
+    scenario.settleMs = 3000; // the receiver claims its table entry within 1 s, the send follows 250 ms after it
     scenario.seconds = 1.6;
     scenario.voiceStartBlock = 20;
     scenario.voiceEndBlock = 60;

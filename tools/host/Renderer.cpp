@@ -38,16 +38,6 @@ struct TrackState
     const TrackSpec* spec = nullptr;
     juce::AudioBuffer<float> input, output;
     std::vector<std::unique_ptr<PluginSlot>> chain;
-
-    int chainLatency() const
-    {
-        int sum = 0;
-
-        for (auto& p : chain)
-            sum += p->plugin.instance->getLatencySamples();
-
-        return sum;
-    }
 };
 
 // The order in which `count` participants take their turn in one block: identity without a seed,

@@ -1,0 +1,104 @@
+#include "send_edition/dsp/SvfFilter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrova::send_edition
+{
+bool makeSvfCoefficients (const MatchedBiquad& d, SvfCoefficients& out)
+{
+    SvfCoefficients c;
+    c.g = static_cast<float> (std::sqrt ((1.0 + d.a1 + d.a2) / (1.0 - d.a1 + d.a2)));
+    c.k = static_cast<float> (2.0 * (1.0 - d.a2) / std::sqrt (d.a2 * d.a2 + 2.0 * d.a2 - d.a1 * d.a1 + 1.0));
+    // h in single precision from the stored g and k, so `a` matches what the kernel multiplies.
+    const float h = 1.0f + c.g * (c.g + c.k);
+    c.a = 1.0f / h;
+    const double hd = h;
+    const double g = c.g;
+    c.mHp = static_cast<float> ((d.b0 - d.b1 + d.b2) * hd / 4.0);
+    c.mBp = static_cast<float> ((d.b0 - d.b2) * hd / (2.0 * g));
+    c.mLp = static_cast<float> ((d.b0 + d.b1 + d.b2) * hd / (4.0 * g * g));
+    c.c0 = static_cast<float> (d.c0);
+    c.c1 = static_cast<float> (d.c1);
+    c.c2 = static_cast<float> (d.c2);
+    c.correctionEnabled = d.correctionEnabled;
+
+    for (float v : { c.g, c.k, c.a, c.mHp, c.mBp, c.mLp, c.c0, c.c1, c.c2 })
+        if (! std::isfinite (v))
+            return false;
+    out = c;
+    return true;
+}
+
+void SvfFilter::resize (int numChannels)
+{
+    states.assign (static_cast<std::size_t> (std::max (numChannels, 0)), SvfState {});
+    designed = false;
+}
+
+void SvfFilter::setCoefficients (const MatchedBiquad& design) noexcept
+{
+    // A design without a finite realisation keeps the previous coefficients rather than
+    // poisoning the states with NaN.
+    if (! makeSvfCoefficients (design, coefficients))
+        return;
+    if (! designed)
+    {
+        clearState();
+        designed = true;
+    }
+}
+
+void SvfFilter::clearState() noexcept
+{
+    std::fill (states.begin(), states.end(), SvfState {});
+}
+
+void SvfFilter::process (float* const* destination, const float* const* source, int numChannels,
+                         int numSamples) noexcept
+{
+    if (! designed || destination == nullptr || source == nullptr)
+        return;
+    const int channels = std::min (numChannels, getNumChannels());
+    for (int ch = 0; ch < channels; ++ch)
+        if (destination[ch] != nullptr && source[ch] != nullptr)
+            processChannel (states[static_cast<std::size_t> (ch)], destination[ch], source[ch], numSamples);
+}
+
+void SvfFilter::processChannel (SvfState& st, float* destination, const float* source,
+                                int numSamples) const noexcept
+{
+    const auto& c = coefficients;
+    const float gk = c.g + c.k;
+    float s1 = st.s1, s2 = st.s2;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float hp = (source[i] - gk * s1 - s2) * c.a;
+        const float bp = c.g * hp + s1;
+        s1 = 2.0f * bp - s1;
+        const float lp = c.g * bp + s2;
+        s2 = 2.0f * lp - s2;
+        destination[i] = c.mHp * hp + c.mBp * bp + c.mLp * lp;
+    }
+
+    float y1 = st.y1, y2 = st.y2;
+    if (c.correctionEnabled)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float y = destination[i];
+            destination[i] = c.c0 * y + c.c1 * y1 + c.c2 * y2;
+            y2 = y1;
+            y1 = y;
+        }
+    }
+
+    // One non-finite input sample would otherwise keep the recursion producing NaN for ever.
+    if (! (std::isfinite (s1) && std::isfinite (s2) && std::isfinite (y1) && std::isfinite (y2)))
+    {
+        st = {};
+        return;
+    }
+    st = { s1, s2, y1, y2 };
+}
+} // namespace kestrova::send_edition

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "send_edition/dsp/EqualiserDesign.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace kestrova::send_edition
+{
+struct SvfCoefficients
+{
+    float g = 1.0f, k = 2.0f, a = 0.25f;
+    float mHp = 1.0f, mBp = 2.0f, mLp = 1.0f;
+    float c0 = 1.0f, c1 = 0.0f, c2 = 0.0f;
+    bool correctionEnabled = false;
+};
+
+struct SvfState
+{
+    float s1 = 0.0f, s2 = 0.0f; // integrator states
+    float y1 = 0.0f, y2 = 0.0f; // last two outputs before the correction
+};
+
+// Computes the trapezoidal state-variable realisation of a matched biquad, whose mix of high-pass,
+// band-pass and low-pass outputs reproduces the biquad's transfer function. Returns false (and
+// leaves `out` alone) when the design gives no finite realisation.
+bool makeSvfCoefficients (const MatchedBiquad& design, SvfCoefficients& out);
+
+// One equaliser band's filter: a state-variable stage followed by the three-tap correction.
+// Coefficient updates never reset the states; only the first one after `resize` enables them.
+class SvfFilter
+{
+public:
+    SvfFilter() = default;
+    explicit SvfFilter (int numChannels) { resize (numChannels); }
+
+    // Allocates; message thread only. The filter is back to undesigned with no channel ready.
+    void resize (int numChannels);
+    int getNumChannels() const noexcept { return static_cast<int> (states.size()); }
+
+    void setCoefficients (const MatchedBiquad& design) noexcept;
+    const SvfCoefficients& getCoefficients() const noexcept { return coefficients; }
+    bool isDesigned() const noexcept { return designed; }
+
+    // Filters the first min(numChannels, the filter's channels) channels; null pointers are skipped.
+    void process (float* const* destination, const float* const* source, int numChannels,
+                  int numSamples) noexcept;
+    void clearState() noexcept;
+
+private:
+    void processChannel (SvfState& state, float* destination, const float* source,
+                         int numSamples) const noexcept;
+
+    SvfCoefficients coefficients;
+    bool designed = false;
+    std::vector<SvfState> states;
+};
+} // namespace kestrova::send_edition

@@ -62,4 +62,6 @@ function(kestrova_add_plugin target)
     target_sources(${target} PRIVATE ${ARG_SOURCES})
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} kestrova_juce kestrova_warnings)
+    # Nothing from the static libraries is exported; only the VST3 entry points are.
+    target_link_options(${target}_VST3 PRIVATE -Wl,--exclude-libs,ALL)
 endfunction()

@@ -1,3 +1,7 @@
+# Our symbols stay inside each bundle: no STB_GNU_UNIQUE objects that the loader would share
+# between two of our plug-ins in one host process.
+add_compile_options(-fno-gnu-unique)
+
 # Warnings and sanitizers for our own targets (never for JUCE's sources).
 add_library(kestrova_warnings INTERFACE)
 target_compile_options(kestrova_warnings INTERFACE -Wall -Wextra -Wno-unused-parameter)

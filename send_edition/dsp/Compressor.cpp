@@ -1,7 +1,14 @@
 #include "send_edition/dsp/Compressor.h"
 
+#include "send_edition/dsp/FastMath.h"
+
 #include <algorithm>
 #include <cmath>
+
+#if defined(__SSE2__) || defined(_M_X64)
+    #include <emmintrin.h>
+    #define KESTROVA_COMPRESSOR_SSE 1
+#endif
 
 namespace kestrova::send_edition
 {
@@ -12,6 +19,7 @@ float onePoleCoefficient (double sampleRate, float seconds) noexcept
 {
     return static_cast<float> (1.0 - std::exp (-1.0 / (sampleRate * static_cast<double> (seconds))));
 }
+
 } // namespace
 
 float CompressorState::thresholdDbFor (float compThreshold) noexcept
@@ -38,6 +46,40 @@ void CompressorState::updateParameters (const CompressorSettings& s) noexcept
     releaseSlowCoeff = onePoleCoefficient (sampleRate, 0.4f);
 }
 
+float CompressorState::smoothReduction (const float* target, float* smoothed, int n, float g) const noexcept
+{
+    // Rising: the attack constant. Falling: a release of 6 dB or more runs on the slow constant,
+    // a small one on the fast, blended linearly. The choice is made with masks, not branches:
+    // the detector's ripple flips the direction all the time and a branch would mispredict.
+#if KESTROVA_COMPRESSOR_SSE
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f), six = _mm_set1_ps (6.0f);
+    const __m128 attack = _mm_set_ss (attackCoeff), fast = _mm_set_ss (releaseFastCoeff);
+    const __m128 slowMinusFast = _mm_set_ss (releaseSlowCoeff - releaseFastCoeff);
+    __m128 gv = _mm_set_ss (g);
+    for (int i = 0; i < n; ++i)
+    {
+        const __m128 t = _mm_set_ss (target[i]);
+        const __m128 blend = _mm_min_ss (_mm_max_ss (_mm_div_ss (_mm_sub_ss (gv, t), six), zero), one);
+        const __m128 release = _mm_add_ss (fast, _mm_mul_ss (slowMinusFast, blend));
+        const __m128 rising = _mm_cmpgt_ss (t, gv);
+        const __m128 coefficient = _mm_or_ps (_mm_and_ps (rising, attack), _mm_andnot_ps (rising, release));
+        gv = _mm_add_ss (gv, _mm_mul_ss (coefficient, _mm_sub_ss (t, gv)));
+        smoothed[i] = _mm_cvtss_f32 (gv);
+    }
+    return _mm_cvtss_f32 (gv);
+#else
+    for (int i = 0; i < n; ++i)
+    {
+        const float t = target[i];
+        const float blend = std::clamp ((g - t) / 6.0f, 0.0f, 1.0f);
+        const float coefficient = t > g ? attackCoeff : releaseFastCoeff + (releaseSlowCoeff - releaseFastCoeff) * blend;
+        g = g + coefficient * (t - g);
+        smoothed[i] = g;
+    }
+    return g;
+#endif
+}
+
 void CompressorState::process (float* const* channels, int numChannels, int numSamples,
                                const CompressorSettings& settings) noexcept
 {
@@ -45,54 +87,56 @@ void CompressorState::process (float* const* channels, int numChannels, int numS
     if (numChannels <= 0 || channels == nullptr)
         return;
 
+    // Four passes per chunk: the two recursions (detector, smoothing) run serially and cheaply,
+    // the level and gain curves in between run vectorised.
+    constexpr int chunk = 128;
+    float level[chunk];
+    float gain[chunk];
+
     const float slope = 1.0f - 1.0f / ratio;
     const float halfKnee = kneeDb * 0.5f;
+    const float kneeScale = slope / (2.0f * kneeDb);
     const float channelScale = 1.0f / static_cast<float> (numChannels);
-    float ms = meanSquare;
-    float g = gainReductionDb;
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int start = 0; start < numSamples; start += chunk)
     {
-        float sum = 0.0f;
+        const int n = std::min (chunk, numSamples - start);
+
+        float ms = meanSquare;
+        for (int i = 0; i < n; ++i)
+        {
+            float sum = 0.0f;
+            for (int ch = 0; ch < numChannels; ++ch)
+                sum += channels[ch][start + i];
+            const float x = sum * channelScale;
+            ms = ms + (x * x - ms) * rmsCoeff;
+            // A non-finite voice sample must not leave the detector NaN for ever.
+            ms = std::isfinite (ms) ? ms : 0.0f;
+            level[i] = ms;
+        }
+        meanSquare = ms;
+
+        // Target reduction from the level; silence reads about -120 dB and is floored at -100.
+        for (int i = 0; i < n; ++i)
+        {
+            const float u = std::sqrt (level[i] + 1.0e-12f) + 1.0e-9f;
+            const float db = std::max (fastmath::gainToDecibels (u), -100.0f);
+            const float over = db - thresholdDb;
+            const float inKnee = kneeScale * (over + halfKnee) * (over + halfKnee);
+            level[i] = over > halfKnee ? slope * over : (over > -halfKnee ? inKnee : 0.0f);
+        }
+
+        gainReductionDb = smoothReduction (level, gain, n, gainReductionDb);
+
+        for (int i = 0; i < n; ++i)
+            gain[i] = (gain[i] < 100.0f ? fastmath::decibelsToGain (-gain[i]) : 0.0f) * makeupGain;
+
         for (int ch = 0; ch < numChannels; ++ch)
-            sum += channels[ch][i];
-        const float x = sum * channelScale;
-
-        ms = ms + (x * x - ms) * rmsCoeff;
-        if (! std::isfinite (ms))
         {
-            // A non-finite voice sample must not keep the detector (and the gain) NaN for ever.
-            ms = 0.0f;
-            g = 0.0f;
+            float* samples = channels[ch] + start;
+            for (int i = 0; i < n; ++i)
+                samples[i] *= gain[i];
         }
-
-        const float u = std::sqrt (ms + 1.0e-12f) + 1.0e-9f;
-        const float level = u > 0.0f ? std::max (20.0f * std::log10 (u), -100.0f) : -100.0f;
-
-        const float over = level - thresholdDb;
-        float target = 0.0f;
-        if (over > halfKnee)
-            target = slope * over;
-        else if (over > -halfKnee)
-            target = slope * (over + halfKnee) * (over + halfKnee) / (2.0f * kneeDb);
-
-        if (target > g)
-        {
-            g = g + (target - g) * attackCoeff;
-        }
-        else
-        {
-            const float blend = std::clamp ((g - target) / 6.0f, 0.0f, 1.0f);
-            const float coefficient = releaseFastCoeff + (releaseSlowCoeff - releaseFastCoeff) * blend;
-            g = g + coefficient * (target - g);
-        }
-
-        const float gain = (-g > -100.0f ? std::pow (10.0f, -g * 0.05f) : 0.0f) * makeupGain;
-        for (int ch = 0; ch < numChannels; ++ch)
-            channels[ch][i] *= gain;
     }
-
-    meanSquare = ms;
-    gainReductionDb = g;
 }
 } // namespace kestrova::send_edition

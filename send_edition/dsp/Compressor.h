@@ -33,5 +33,7 @@ struct CompressorState
 
 private:
     void updateParameters (const CompressorSettings& settings) noexcept;
+    // The gain-reduction recursion over n targets; returns the last value.
+    float smoothReduction (const float* target, float* smoothed, int n, float g) const noexcept;
 };
 } // namespace kestrova::send_edition

@@ -1,5 +1,7 @@
 #include "send_edition/dsp/Equaliser.h"
 
+#include "send_edition/dsp/StereoSvfCascade.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -53,6 +55,48 @@ void ThreeBandEqualiser::prepare (double sampleRate, int numChannels)
     }
 }
 
+void ThreeBandEqualiser::cascade (float* first, float* second, int firstChannel, int numSamples) noexcept
+{
+    const SvfCoefficients* const coefficients[3] { &bands[0].filter.getCoefficients(),
+                                                   &bands[1].filter.getCoefficients(),
+                                                   &bands[2].filter.getCoefficients() };
+    auto statesOf = [this] (int ch, SvfState* (&out)[3])
+    {
+        for (int b = 0; b < 3; ++b)
+            out[b] = bands[static_cast<std::size_t> (b)].filter.channelStates() + ch;
+    };
+
+    if (first != nullptr && second != nullptr)
+    {
+        SvfState* left[3];
+        SvfState* right[3];
+        statesOf (firstChannel, left);
+        statesOf (firstChannel + 1, right);
+        processStereoCascade (coefficients, left, right, first, second, numSamples);
+        for (int b = 0; b < 3; ++b)
+        {
+            SvfFilter::recoverIfNonFinite (*left[b]);
+            SvfFilter::recoverIfNonFinite (*right[b]);
+        }
+        return;
+    }
+
+    for (int k = 0; k < 2; ++k)
+    {
+        float* samples = k == 0 ? first : second;
+        if (samples == nullptr)
+            continue;
+        SvfState* states[3];
+        statesOf (firstChannel + k, states);
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = SvfFilter::tick (*coefficients[2], *states[2],
+                                          SvfFilter::tick (*coefficients[1], *states[1],
+                                                           SvfFilter::tick (*coefficients[0], *states[0], samples[i])));
+        for (auto* state : states)
+            SvfFilter::recoverIfNonFinite (*state);
+    }
+}
+
 void ThreeBandEqualiser::process (float* const* channels, int numChannels, int numSamples,
                                   const EqualiserSettings& s) noexcept
 {
@@ -63,7 +107,21 @@ void ThreeBandEqualiser::process (float* const* channels, int numChannels, int n
     bands[2].bandType = BandType::highShelf;
     bands[2].update (s.highShelfFreq, shelfQ, decibelsToGain (s.highShelfGain));
 
-    for (auto& b : bands)
-        b.filter.process (channels, channels, numChannels, numSamples);
+    const bool allDesigned = bands[0].filter.isDesigned() && bands[1].filter.isDesigned() && bands[2].filter.isDesigned();
+    if (! allDesigned || channels == nullptr)
+    {
+        for (auto& b : bands)
+            b.filter.process (channels, channels, numChannels, numSamples);
+        return;
+    }
+
+    // The three bands in cascade per sample, two channels side by side: the same operations as
+    // band after band over the block, but six recursions overlap in the pipeline.
+    const int filtered = std::min (numChannels, bands[0].filter.getNumChannels());
+    int ch = 0;
+    for (; ch + 1 < filtered; ch += 2)
+        cascade (channels[ch], channels[ch + 1], ch, numSamples);
+    if (ch < filtered)
+        cascade (channels[ch], nullptr, ch, numSamples);
 }
 } // namespace kestrova::send_edition

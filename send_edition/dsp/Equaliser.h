@@ -55,6 +55,9 @@ public:
     const EqBand& band (int index) const noexcept { return bands[static_cast<std::size_t> (index)]; }
 
 private:
+    // The three designed bands over one or two channels (null pointers skipped).
+    void cascade (float* first, float* second, int firstChannel, int numSamples) noexcept;
+
     std::array<EqBand, 3> bands;
 };
 } // namespace kestrova::send_edition

@@ -61,44 +61,13 @@ void SvfFilter::process (float* const* destination, const float* const* source, 
         return;
     const int channels = std::min (numChannels, getNumChannels());
     for (int ch = 0; ch < channels; ++ch)
-        if (destination[ch] != nullptr && source[ch] != nullptr)
-            processChannel (states[static_cast<std::size_t> (ch)], destination[ch], source[ch], numSamples);
-}
-
-void SvfFilter::processChannel (SvfState& st, float* destination, const float* source,
-                                int numSamples) const noexcept
-{
-    const auto& c = coefficients;
-    const float gk = c.g + c.k;
-    float s1 = st.s1, s2 = st.s2;
-    for (int i = 0; i < numSamples; ++i)
     {
-        const float hp = (source[i] - gk * s1 - s2) * c.a;
-        const float bp = c.g * hp + s1;
-        s1 = 2.0f * bp - s1;
-        const float lp = c.g * bp + s2;
-        s2 = 2.0f * lp - s2;
-        destination[i] = c.mHp * hp + c.mBp * bp + c.mLp * lp;
-    }
-
-    float y1 = st.y1, y2 = st.y2;
-    if (c.correctionEnabled)
-    {
+        if (destination[ch] == nullptr || source[ch] == nullptr)
+            continue;
+        auto& state = states[static_cast<std::size_t> (ch)];
         for (int i = 0; i < numSamples; ++i)
-        {
-            const float y = destination[i];
-            destination[i] = c.c0 * y + c.c1 * y1 + c.c2 * y2;
-            y2 = y1;
-            y1 = y;
-        }
+            destination[ch][i] = tick (coefficients, state, source[ch][i]);
+        recoverIfNonFinite (state);
     }
-
-    // One non-finite input sample would otherwise keep the recursion producing NaN for ever.
-    if (! (std::isfinite (s1) && std::isfinite (s2) && std::isfinite (y1) && std::isfinite (y2)))
-    {
-        st = {};
-        return;
-    }
-    st = { s1, s2, y1, y2 };
 }
 } // namespace kestrova::send_edition

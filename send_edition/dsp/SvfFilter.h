@@ -2,6 +2,7 @@
 
 #include "send_edition/dsp/EqualiserDesign.h"
 
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -47,9 +48,35 @@ public:
                   int numSamples) noexcept;
     void clearState() noexcept;
 
+    // One sample through the state-variable stage and the correction, in single precision.
+    static inline float tick (const SvfCoefficients& c, SvfState& s, float x) noexcept
+    {
+        const float hp = (x - (c.g + c.k) * s.s1 - s.s2) * c.a;
+        const float bp = c.g * hp + s.s1;
+        s.s1 = 2.0f * bp - s.s1;
+        const float lp = c.g * bp + s.s2;
+        s.s2 = 2.0f * lp - s.s2;
+        const float y = c.mHp * hp + c.mBp * bp + c.mLp * lp;
+        if (! c.correctionEnabled)
+            return y;
+        const float out = c.c0 * y + c.c1 * s.y1 + c.c2 * s.y2; // history holds uncorrected outputs
+        s.y2 = s.y1;
+        s.y1 = y;
+        return out;
+    }
+
+    // A state that turned non-finite (one NaN or inf input sample) is zeroed, so the recursion
+    // does not produce NaN for ever.
+    static inline void recoverIfNonFinite (SvfState& s) noexcept
+    {
+        if (! (std::isfinite (s.s1) && std::isfinite (s.s2) && std::isfinite (s.y1) && std::isfinite (s.y2)))
+            s = {};
+    }
+
+    // The cascade path of ThreeBandEqualiser works on the states directly.
+    SvfState* channelStates() noexcept { return states.data(); }
+
 private:
-    void processChannel (SvfState& state, float* destination, const float* source,
-                         int numSamples) const noexcept;
 
     SvfCoefficients coefficients;
     bool designed = false;

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "bus/BusLayout.h"
+#include "bus/SharedMemorySegment.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace kestrova::bus
+{
+
+/** A reader's state for one ring slot. */
+struct SlotCursor
+{
+    uint64_t startCount = 0; // entries with a lower write number are ignored
+    uint64_t lastHead = 0;   // writeCount seen by the latest fallback read
+    int32_t repeatCount = 0; // fallback reads in a row that saw the same writeCount
+};
+
+/** One processor's connection to the bus "SharedAudioBus_v8": its mapping, the header (null when
+    unattached), a cursor per slot and the reader's window shape. */
+class SharedAudioBusConnection
+{
+public:
+    /** Maps the bus and attaches to it (initialising it when this is its first attacher). */
+    SharedAudioBusConnection() noexcept;
+
+    SharedAudioBusConnection (const SharedAudioBusConnection&) = delete;
+    SharedAudioBusConnection& operator= (const SharedAudioBusConnection&) = delete;
+
+    bool isAttached() const noexcept { return segment.data != nullptr && header != nullptr; }
+
+    /** Stores the rate into all 16 slot headers. */
+    void writeSampleRate (double sampleRate) noexcept;
+
+    /** Makes cursor k ignore everything written into slot k so far. */
+    void reseedCursor (int k) noexcept;
+
+    /** What every processor does in prepareToPlay when attached: publish the rate, forget the
+        largest block and all entries written so far, and clear the lookahead (receivers then set
+        their own). */
+    void prepareToPlay (double sampleRate) noexcept;
+
+    /** For a send's per-block check: true when its rate differs from slot 0's (a NaN on either
+        side counts as different), so the rates need writing before it publishes. */
+    bool sampleRateDiffersFrom (double ownRate) const noexcept;
+
+    InstanceTableEntry* instanceTable() const noexcept;
+    BusSlot* slot (int k) const noexcept; // null when unattached or k is out of range
+
+    SharedMemorySegment segment;
+    BusHeader* header = nullptr;
+    SlotCursor cursors[kNumSlots] {};
+    int32_t maxBlockSize = 0;
+    int32_t lookaheadSamples = 0;
+    bool initialisedByThisConnection = false;
+};
+
+/** Attaches the connection to its mapped bus; elects exactly one initialiser of a new bus. */
+void attachSharedBus (SharedAudioBusConnection& connection) noexcept;
+
+/** The host position stamped on ring entries, from what a play head gave: its time in samples,
+    else its time in seconds × a positive sample rate rounded half to even; kUnknownPosition when
+    neither gives a finite position that fits in int64. */
+int64_t hostPositionFrom (std::optional<int64_t> timeInSamples, std::optional<double> timeInSeconds,
+                          double sampleRate) noexcept;
+
+} // namespace kestrova::bus

@@ -1,0 +1,42 @@
+#include "bus/SharedMemorySegment.h"
+#include "tests/platform/ProbeProcess.h"
+
+#include <gtest/gtest.h>
+
+using kestrova::bus::SharedMemorySegment;
+
+TEST (SharedMemorySegment, AttachesWholeObjectUnderItsFullName)
+{
+    kestrova::testing::ScopedShmPrefix names;
+    {
+        SharedMemorySegment first ("SharedAudioBus_v8", 142400);
+        EXPECT_EQ (first.fullName, "Local\\QZSharedAudioBus_v8");
+        ASSERT_NE (first.data, nullptr);
+        EXPECT_NE (first.handle, nullptr);
+        EXPECT_EQ (first.size, 142400);
+        first.data[142399] = 1;
+
+        SharedMemorySegment second ("SharedAudioBus_v8", 142400);
+        ASSERT_NE (second.data, nullptr);
+        EXPECT_EQ (second.data[142399], 1);
+    }
+    EXPECT_TRUE (names.leftoverObjects().empty());
+}
+
+TEST (SharedMemorySegment, UnattachedWhenTheObjectCannotBeMapped)
+{
+    kestrova::testing::ScopedShmPrefix names;
+    SharedMemorySegment smaller ("tovrel17_ParamSync_v4", 48);
+    ASSERT_NE (smaller.data, nullptr);
+
+    struct Case { const char* name; int32_t size; };
+    for (const auto& c : { Case { "tovrel17_ParamSync_v4", 64 }, Case { "bad/name", 4 }, Case { "Counter", 0 },
+                           Case { "Counter", -4 } })
+    {
+        SharedMemorySegment segment (c.name, c.size);
+        EXPECT_EQ (segment.data, nullptr) << c.name;
+        EXPECT_EQ (segment.size, 0);
+        EXPECT_EQ (segment.handle, nullptr);
+        EXPECT_EQ (segment.fullName, std::string ("Local\\QZ") + c.name);
+    }
+}

@@ -1,0 +1,179 @@
+#include "tests/tools/HostProcess.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace kestrova::test
+{
+juce::File bundlePath (Bundle b)
+{
+    const char* binary = b == Bundle::receiverXenra ? KESTROVA_RECEIVER_XENRA_BINARY
+                       : b == Bundle::sendXenra     ? KESTROVA_SEND_XENRA_BINARY
+                       : b == Bundle::receiver      ? KESTROVA_RECEIVER_BINARY
+                                                    : KESTROVA_SEND_BINARY;
+    // Name.vst3/Contents/<arch>/Name.so
+    return juce::File (binary).getParentDirectory().getParentDirectory().getParentDirectory();
+}
+
+juce::String freshShmPrefix()
+{
+    static std::atomic<int> counter { 0 };
+    return "kt" + juce::String ((int) ::getpid()) + "_" + juce::String (counter++) + "_"
+         + juce::String::toHexString (juce::Random::getSystemRandom().nextInt());
+}
+
+namespace
+{
+std::unique_ptr<juce::ChildProcess> start (const juce::StringArray& args)
+{
+    juce::StringArray command { KESTROVA_HOST_EXE };
+    command.addArray (args);
+    auto p = std::make_unique<juce::ChildProcess>();
+    return p->start (command, juce::ChildProcess::wantStdOut) ? std::move (p) : nullptr;
+}
+
+HostRun finish (juce::ChildProcess* p, juce::uint32 deadline)
+{
+    HostRun run;
+
+    if (p == nullptr)
+        return run;
+
+    // Read while waiting so a large report never blocks the child on a full pipe. JUCE's
+    // isRunning reaps the child: after it has once said false, only getExitCode is asked.
+    while (! run.finished && juce::Time::getMillisecondCounter() < deadline)
+    {
+        if (! p->isRunning())
+        {
+            run.finished = true;
+            break;
+        }
+
+        char buffer[4096];
+        const auto n = p->readProcessOutput (buffer, sizeof (buffer));
+
+        if (n > 0)
+            run.output += juce::String::fromUTF8 (buffer, n);
+        else
+            juce::Thread::sleep (5);
+    }
+
+    if (! run.finished)
+    {
+        p->kill();
+        return run;
+    }
+
+    run.output += p->readAllProcessOutput();
+    run.exitCode = (int) p->getExitCode();
+    return run;
+}
+} // namespace
+
+std::vector<HostRun> runHostsTogether (const std::vector<juce::StringArray>& argLists, int timeoutMs)
+{
+    ::setenv ("KESTROVA_SHM_PREFIX", freshShmPrefix().toRawUTF8(), 1);
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    std::vector<std::unique_ptr<juce::ChildProcess>> processes;
+
+    for (auto& args : argLists)
+        processes.push_back (start (args));
+
+    std::vector<HostRun> runs;
+
+    for (auto& p : processes)
+        runs.push_back (finish (p.get(), deadline));
+
+    return runs;
+}
+
+HostRun runHost (const juce::StringArray& args, int timeoutMs)
+{
+    return runHostsTogether ({ args }, timeoutMs).front();
+}
+
+ScratchFolder::ScratchFolder()
+    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                  .getChildFile ("kestrova_test_" + freshShmPrefix()))
+{
+    folder.createDirectory();
+}
+
+ScratchFolder::~ScratchFolder()
+{
+    if (std::getenv ("KESTROVA_KEEP_TEST_FILES") == nullptr)
+        folder.deleteRecursively();
+}
+
+juce::AudioBuffer<float> readWav (const juce::File& file)
+{
+    juce::WavAudioFormat wav;
+    auto stream = file.createInputStream();
+
+    if (stream == nullptr)
+        return {};
+
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
+
+    if (reader == nullptr)
+        return {};
+
+    juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+    return audio;
+}
+} // namespace kestrova::test
+
+namespace kestrova::test
+{
+juce::var obj (std::initializer_list<std::pair<const char*, juce::var>> properties)
+{
+    auto* o = new juce::DynamicObject();
+
+    for (auto& [name, value] : properties)
+        o->setProperty (name, value);
+
+    return juce::var (o);
+}
+
+juce::var list (std::initializer_list<juce::var> items)
+{
+    juce::Array<juce::var> a;
+
+    for (auto& v : items)
+        a.add (v);
+
+    return a;
+}
+
+juce::File writeScenario (const ScratchFolder& folder, const juce::var& scenario, const juce::String& name)
+{
+    auto file = folder.file (name);
+    file.replaceWithText (juce::JSON::toString (scenario));
+    return file;
+}
+
+RenderResult renderScenario (const ScratchFolder& folder, const juce::File& scenario, const juce::StringArray& extraArgs)
+{
+    const auto report = folder.file (scenario.getFileNameWithoutExtension() + "_report.json");
+    juce::StringArray args { "render", scenario.getFullPathName(), "--report", report.getFullPathName() };
+    args.addArray (extraArgs);
+    RenderResult r;
+    r.run = runHost (args);
+    r.report = juce::JSON::parse (report.loadFileAsString());
+    return r;
+}
+
+int reportedLatency (const juce::var& report, const juce::String& track, int plugin, int pass, const char* when)
+{
+    if (auto* tracks = report["tracks"].getArray())
+        for (auto& t : *tracks)
+            if (t["name"].toString() == track)
+                return (int) t["plugins"][plugin]["passes"][pass][when];
+
+    return -1;
+}
+} // namespace kestrova::test

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_core/juce_core.h>
+
+namespace kestrova::test
+{
+enum class Bundle { receiverXenra, sendXenra, receiver, send };
+
+// The .vst3 folder of a built bundle.
+juce::File bundlePath (Bundle b);
+
+struct HostRun
+{
+    int exitCode = -1;
+    juce::String output; // stdout; stderr goes to the test's own log
+    bool finished = false;
+};
+
+// Runs kestrova_host with a fresh KESTROVA_SHM_PREFIX, so that no run meets a user's plug-ins
+// or another test's.
+HostRun runHost (const juce::StringArray& args, int timeoutMs = 60000);
+
+// Starts several kestrova_host processes at once (each with its own arguments) on one shared
+// prefix and waits for all of them.
+std::vector<HostRun> runHostsTogether (const std::vector<juce::StringArray>& argLists, int timeoutMs = 60000);
+
+// A unique [A-Za-z0-9_] prefix for this process and call.
+juce::String freshShmPrefix();
+
+// A fresh, empty folder under the system temp folder, removed by the destructor.
+class ScratchFolder
+{
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
+    const juce::File& path() const { return folder; }
+
+private:
+    juce::File folder;
+};
+
+// Reads a WAV written by the host; an empty buffer when it cannot be read.
+juce::AudioBuffer<float> readWav (const juce::File& file);
+} // namespace kestrova::test
+
+namespace kestrova::test
+{
+// JSON object literal for scenario files: obj ({ { "type", "sine" }, { "levelDb", -6 } }).
+juce::var obj (std::initializer_list<std::pair<const char*, juce::var>> properties);
+juce::var list (std::initializer_list<juce::var> items);
+
+// Writes the scenario into the folder and returns its path.
+juce::File writeScenario (const ScratchFolder& folder, const juce::var& scenario, const juce::String& name = "scenario.json");
+
+// Runs `render` on a scenario file (extra arguments appended) and parses the report it writes.
+struct RenderResult
+{
+    HostRun run;
+    juce::var report;
+};
+RenderResult renderScenario (const ScratchFolder& folder, const juce::File& scenario, const juce::StringArray& extraArgs = {});
+
+// Latency of plug-in `plugin` on track `track` for `pass` from a render report.
+int reportedLatency (const juce::var& report, const juce::String& track, int plugin, int pass, const char* when);
+} // namespace kestrova::test

@@ -1,0 +1,52 @@
+// kestrova_host: a console VST3 host for our tests and the demo.
+//   kestrova_host info BUNDLE.vst3 [--sample-rate SR] [--block N]
+//   kestrova_host render SCENARIO.json [--only TRACK[,TRACK]] [--barrier FILE --rank R --ranks N]
+//                                      [--report FILE]
+// tools/host/README.md describes the scenario format.
+#include "tools/host/InfoCommand.h"
+#include "tools/host/MessageThread.h"
+#include "tools/host/Renderer.h"
+
+#include <iostream>
+
+namespace
+{
+int usage()
+{
+    std::cerr << "usage: kestrova_host info BUNDLE.vst3 [--sample-rate SR] [--block N]\n"
+                 "       kestrova_host render SCENARIO.json [--only TRACKS] [--barrier FILE --rank R --ranks N]"
+                 " [--report FILE]\n";
+    return 2;
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    juce::StringArray args;
+
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::CharPointer_UTF8 (argv[i]));
+
+    if (args.isEmpty())
+        return usage();
+
+    const auto command = args[0];
+    args.remove (0);
+
+    if (command != "info" && command != "render")
+        return usage();
+
+    return kestrova::host::runWithMessageLoop ([&]
+    {
+        try
+        {
+            return command == "info" ? kestrova::host::runInfoCommand (args)
+                                     : kestrova::host::runRenderCommand (args);
+        }
+        catch (const std::exception& e)
+        {
+            std::cerr << "kestrova_host: " << e.what() << "\n";
+            return 1;
+        }
+    });
+}

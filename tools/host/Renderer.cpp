@@ -1,0 +1,469 @@
+#include "tools/host/Renderer.h"
+
+#include "tools/host/CommandLine.h"
+#include "tools/host/InfoCommand.h"
+#include "tools/host/LevelPlot.h"
+#include "tools/host/MessageThread.h"
+#include "tools/host/PluginLoader.h"
+#include "tools/host/Scenario.h"
+#include "tools/host/SignalGenerators.h"
+#include "tools/host/StepBarrier.h"
+#include "tools/host/TimelinePlayHead.h"
+#include "tools/host/TrackAnalysis.h"
+#include "tools/host/WavFiles.h"
+
+#include <iostream>
+#include <numeric>
+#include <stdexcept>
+#include <thread>
+
+namespace kestrova::host
+{
+namespace
+{
+[[noreturn]] void fail (const juce::String& message)
+{
+    throw std::runtime_error (message.toStdString());
+}
+
+struct LatencyRecord
+{
+    int prepared = 0, afterRender = 0, afterSettle = 0;
+};
+
+struct PluginSlot
+{
+    LoadedPlugin plugin;
+    juce::StringArray appliedSettings; // "id=text" as the plug-in reads them back
+    std::vector<LatencyRecord> latencies; // one per pass
+};
+
+struct TrackState
+{
+    const TrackSpec* spec = nullptr;
+    juce::AudioBuffer<float> input, output;
+    std::vector<std::unique_ptr<PluginSlot>> chain;
+
+    int chainLatency() const
+    {
+        int sum = 0;
+
+        for (auto& p : chain)
+            sum += p->plugin.instance->getLatencySamples();
+
+        return sum;
+    }
+};
+
+// The order in which `count` participants take their turn in one block: identity without a seed,
+// otherwise a seeded shuffle that every process computes alike.
+std::vector<int> blockOrder (juce::int64 block, int count, std::optional<juce::uint32> seed, juce::uint32 salt)
+{
+    std::vector<int> order ((size_t) count);
+    std::iota (order.begin(), order.end(), 0);
+
+    if (seed.has_value() && count > 1)
+    {
+        juce::Random rng ((juce::int64) *seed * 1000003 + block * 7919 + salt);
+
+        for (int i = count - 1; i > 0; --i)
+            std::swap (order[(size_t) i], order[(size_t) rng.nextInt (i + 1)]);
+    }
+
+    return order;
+}
+
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& p, const juce::String& id)
+{
+    const auto hashed = vst3ParamIdFor (id);
+
+    for (auto* param : p.getParameters())
+        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (param))
+            if (hosted->getParameterID() == hashed || hosted->getParameterID() == id)
+                return param;
+
+    return nullptr;
+}
+
+float normalisedValueFor (juce::AudioProcessorParameter& param, const ParameterSetting& s)
+{
+    switch (s.form)
+    {
+        case ParameterSetting::Form::normalised:
+            return (float) juce::jlimit (0.0, 1.0, s.number);
+
+        case ParameterSetting::Form::text:
+            return param.getValueForText (s.text);
+
+        case ParameterSetting::Form::plain:
+            break;
+    }
+
+    // Choices and switches take their index; anything continuous goes through the plug-in's own
+    // text-to-value conversion, which knows its range, skew and snapping.
+    if (param.isDiscrete() && param.getNumSteps() > 1)
+        return (float) juce::jlimit (0.0, 1.0, s.number / (param.getNumSteps() - 1));
+
+    return param.getValueForText (juce::String (s.number, 6));
+}
+
+void applyParameters (PluginSlot& slot, const PluginSpec& spec)
+{
+    auto& p = *slot.plugin.instance;
+
+    for (auto& s : spec.parameters)
+    {
+        auto* param = findParameter (p, s.id);
+
+        if (param == nullptr)
+        {
+            juce::StringArray names;
+
+            for (auto* q : p.getParameters())
+                names.add (q->getName (64).quoted());
+
+            fail ("\"" + slot.plugin.description.name + "\" has no parameter \"" + s.id + "\" (it has "
+                  + names.joinIntoString (", ") + ")");
+        }
+
+        param->setValue (normalisedValueFor (*param, s));
+        slot.appliedSettings.add (s.id + "=" + param->getCurrentValueAsText());
+    }
+}
+
+class RenderSession
+{
+public:
+    RenderSession (Scenario s, juce::StringArray onlyTracks, std::unique_ptr<StepBarrier> b)
+        : scenario (std::move (s)), barrier (std::move (b)), playHead (scenario.sampleRate, scenario.playHead)
+    {
+        numSamples = totalLength();
+
+        for (auto& spec : scenario.tracks)
+            if (onlyTracks.isEmpty() || onlyTracks.contains (spec.name))
+            {
+                auto t = std::make_unique<TrackState>();
+                t->spec = &spec;
+                t->input = renderSignal (spec.input, spec.channels, numSamples, scenario.sampleRate);
+                t->output.setSize (spec.channels, numSamples);
+                t->output.clear();
+                tracks.push_back (std::move (t));
+            }
+
+        if (tracks.empty())
+            fail ("--only selects none of the scenario's tracks");
+    }
+
+    ~RenderSession()
+    {
+        callOnMessageThread ([this]
+        {
+            for (auto& t : tracks)
+                for (auto& p : t->chain)
+                {
+                    p->plugin.instance->releaseResources();
+                    p->plugin.instance.reset();
+                }
+        });
+    }
+
+    void loadPlugins()
+    {
+        juce::String error;
+
+        callOnMessageThread ([&]
+        {
+            try
+            {
+                for (auto& t : tracks)
+                    for (auto& spec : t->spec->chain)
+                    {
+                        auto slot = std::make_unique<PluginSlot>();
+                        const auto result = loadVst3Bundle (spec.bundle, scenario.sampleRate, scenario.blockSize, slot->plugin);
+
+                        if (result.failed())
+                            fail (result.getErrorMessage());
+
+                        auto& p = *slot->plugin.instance;
+                        const auto set = t->spec->channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+                        juce::AudioProcessor::BusesLayout layout;
+                        layout.inputBuses.add (set);
+                        layout.outputBuses.add (set);
+
+                        if (! p.setBusesLayout (layout))
+                            fail ("\"" + slot->plugin.description.name + "\" refuses a " + set.getDescription() + " layout");
+
+                        p.setNonRealtime (! scenario.realtime);
+                        p.setPlayHead (&playHead);
+                        applyParameters (*slot, spec);
+                        t->chain.push_back (std::move (slot));
+                    }
+            }
+            catch (const std::exception& e)
+            {
+                error = e.what();
+            }
+        });
+
+        if (error.isNotEmpty())
+            fail (error);
+    }
+
+    void run()
+    {
+        for (int pass = 0; pass < scenario.passes; ++pass)
+        {
+            prepareAll();
+            record ([] (LatencyRecord& r, int l) { r.prepared = l; }, true);
+            renderPass (pass);
+            record ([] (LatencyRecord& r, int l) { r.afterRender = l; }, false);
+
+            if (scenario.settleMs > 0)
+                std::this_thread::sleep_for (std::chrono::milliseconds (scenario.settleMs));
+
+            record ([] (LatencyRecord& r, int l) { r.afterSettle = l; }, false);
+        }
+    }
+
+    void writeResults (const juce::File& reportFile)
+    {
+        for (auto& t : tracks)
+        {
+            if (t->spec->output != juce::File())
+                check (writeWav (t->spec->output, t->output, scenario.sampleRate));
+
+            if (t->spec->inputCopy != juce::File())
+                check (writeWav (t->spec->inputCopy, t->input, scenario.sampleRate));
+        }
+
+        if (scenario.mix.has_value() && scenario.mix->file != juce::File())
+        {
+            std::vector<RenderedTrack> chosen;
+
+            for (auto& r : rendered())
+                if (scenario.mix->tracks.isEmpty() || scenario.mix->tracks.contains (r.name))
+                    chosen.push_back (r);
+
+            check (writeWav (scenario.mix->file, mixCompensated (chosen, 2), scenario.sampleRate));
+        }
+
+        if (scenario.plot.has_value() && scenario.plot->file != juce::File())
+            check (drawLevelPlot (*scenario.plot, rendered(), scenario.sampleRate));
+
+        const auto json = juce::JSON::toString (report(), false);
+
+        if (reportFile != juce::File())
+            check (reportFile.replaceWithText (json) ? juce::Result::ok()
+                                                     : juce::Result::fail ("cannot write " + reportFile.getFullPathName()));
+        else
+            std::cout << json << std::endl;
+    }
+
+private:
+    static void check (const juce::Result& r)
+    {
+        if (r.failed())
+            fail (r.getErrorMessage());
+    }
+
+    int totalLength() const
+    {
+        juce::int64 n = std::llround (scenario.seconds * scenario.sampleRate);
+
+        if (scenario.seconds <= 0.0)
+            for (auto& t : scenario.tracks)
+                if (t.input.type == "wav")
+                    n = std::max (n, wavLengthAt (t.input.file, scenario.sampleRate)
+                                         + std::llround (t.input.startSeconds * scenario.sampleRate));
+
+        if (n <= 0)
+            fail ("the scenario needs \"seconds\" (or a WAV input to take the length from)");
+
+        if (n > (juce::int64) scenario.sampleRate * 3600)
+            fail ("renders are limited to one hour");
+
+        return (int) n;
+    }
+
+    void prepareAll()
+    {
+        callOnMessageThread ([this]
+        {
+            for (auto& t : tracks)
+                for (auto& p : t->chain)
+                {
+                    auto& inst = *p->plugin.instance;
+                    inst.releaseResources();
+                    inst.setRateAndBufferSizeDetails (scenario.sampleRate, scenario.blockSize);
+                    inst.prepareToPlay (scenario.sampleRate, scenario.blockSize);
+                }
+        });
+    }
+
+    template <typename Setter>
+    void record (Setter set, bool newPass)
+    {
+        for (auto& t : tracks)
+            for (auto& p : t->chain)
+            {
+                if (newPass)
+                    p->latencies.emplace_back();
+
+                set (p->latencies.back(), p->plugin.instance->getLatencySamples());
+            }
+    }
+
+    void renderPass (int pass)
+    {
+        const juce::int64 numBlocks = (numSamples + scenario.blockSize - 1) / scenario.blockSize;
+        const auto started = std::chrono::steady_clock::now();
+        juce::MidiBuffer midi;
+
+        for (auto& t : tracks)
+            t->output.makeCopyOf (t->input, true);
+
+        for (juce::int64 k = 0; k < numBlocks; ++k)
+        {
+            const auto offset = (int) (k * scenario.blockSize);
+            const auto n = std::min (scenario.blockSize, numSamples - offset);
+            const auto globalBlock = pass * numBlocks + k;
+
+            if (barrier != nullptr)
+            {
+                const auto ranks = blockOrder (globalBlock, barrier->getRanks(), scenario.shuffleSeed, 1);
+                const auto place = (int) (std::find (ranks.begin(), ranks.end(), barrier->getRank()) - ranks.begin());
+
+                if (! barrier->waitForTurn (globalBlock, place, 30000))
+                    fail ("the other render process stalled or the barrier file was not fresh (block "
+                          + juce::String (k) + ")");
+            }
+
+            for (auto index : blockOrder (globalBlock, (int) tracks.size(), scenario.shuffleSeed, 2))
+            {
+                auto& t = *tracks[(size_t) index];
+                juce::AudioBuffer<float> block (t.output.getArrayOfWritePointers(), t.output.getNumChannels(), offset, n);
+                playHead.setPosition (scenario.startSample + offset);
+
+                for (auto& p : t.chain)
+                {
+                    midi.clear();
+                    p->plugin.instance->processBlock (block, midi);
+                }
+            }
+
+            if (barrier != nullptr)
+                barrier->passTurn();
+
+            if (scenario.realtime)
+                std::this_thread::sleep_until (started + std::chrono::microseconds ((juce::int64) ((k + 1) * scenario.blockSize * 1.0e6 / scenario.sampleRate)));
+        }
+    }
+
+    std::vector<RenderedTrack> rendered() const
+    {
+        std::vector<RenderedTrack> list;
+
+        for (auto& t : tracks)
+        {
+            int latency = 0;
+
+            for (auto& p : t->chain)
+                latency += p->latencies.empty() ? 0 : p->latencies.back().prepared;
+
+            list.push_back ({ t->spec->name, &t->input, &t->output, latency });
+        }
+
+        return list;
+    }
+
+    juce::var report() const
+    {
+        auto* root = new juce::DynamicObject();
+        root->setProperty ("sampleRate", scenario.sampleRate);
+        root->setProperty ("blockSize", scenario.blockSize);
+        root->setProperty ("samples", numSamples);
+        root->setProperty ("passes", scenario.passes);
+        juce::Array<juce::var> trackList;
+
+        for (auto& t : tracks)
+        {
+            auto* to = new juce::DynamicObject();
+            to->setProperty ("name", t->spec->name);
+            to->setProperty ("output", t->spec->output.getFullPathName());
+            juce::Array<juce::var> plugins;
+
+            for (auto& p : t->chain)
+            {
+                auto* po = new juce::DynamicObject();
+                po->setProperty ("name", p->plugin.description.name);
+                po->setProperty ("parameters", p->appliedSettings);
+                juce::Array<juce::var> passes;
+
+                for (auto& l : p->latencies)
+                {
+                    auto* lo = new juce::DynamicObject();
+                    lo->setProperty ("latencyPrepared", l.prepared);
+                    lo->setProperty ("latencyAfterRender", l.afterRender);
+                    lo->setProperty ("latencyAfterSettle", l.afterSettle);
+                    passes.add (juce::var (lo));
+                }
+
+                po->setProperty ("passes", passes);
+                plugins.add (juce::var (po));
+            }
+
+            to->setProperty ("plugins", plugins);
+            trackList.add (juce::var (to));
+        }
+
+        root->setProperty ("tracks", trackList);
+        return juce::var (root);
+    }
+
+    Scenario scenario;
+    std::unique_ptr<StepBarrier> barrier;
+    TimelinePlayHead playHead;
+    int numSamples = 0;
+    std::vector<std::unique_ptr<TrackState>> tracks;
+};
+} // namespace
+
+int runRenderCommand (const juce::StringArray& args)
+{
+    CommandLine cl (args);
+    const auto scenarioPath = cl.positional (0);
+
+    if (scenarioPath.isEmpty())
+    {
+        std::cerr << "usage: kestrova_host render SCENARIO.json [--only TRACKS] [--barrier FILE --rank R --ranks N]"
+                     " [--report FILE]\n";
+        return 2;
+    }
+
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    auto scenario = loadScenario (cwd.getChildFile (scenarioPath));
+    auto only = juce::StringArray::fromTokens (cl.option ("--only"), ",", {});
+    only.removeEmptyStrings();
+
+    std::unique_ptr<StepBarrier> barrier;
+
+    if (cl.has ("--barrier"))
+    {
+        const auto rank = cl.intOption ("--rank", -1), ranks = cl.intOption ("--ranks", 0);
+
+        if (ranks < 1 || rank < 0 || rank >= ranks)
+            fail ("--barrier needs --rank R and --ranks N with 0 <= R < N");
+
+        barrier = std::make_unique<StepBarrier> (cwd.getChildFile (cl.option ("--barrier")), rank, ranks);
+
+        if (! barrier->isValid())
+            fail ("cannot map the barrier file " + cl.option ("--barrier"));
+    }
+
+    RenderSession session (std::move (scenario), only, std::move (barrier));
+    session.loadPlugins();
+    session.run();
+    session.writeResults (cl.has ("--report") ? cwd.getChildFile (cl.option ("--report")) : juce::File());
+    return 0;
+}
+} // namespace kestrova::host

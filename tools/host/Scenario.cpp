@@ -1,0 +1,206 @@
+#include "tools/host/Scenario.h"
+
+#include <stdexcept>
+
+namespace kestrova::host
+{
+namespace
+{
+[[noreturn]] void fail (const juce::String& message)
+{
+    throw std::runtime_error (message.toStdString());
+}
+
+juce::File pathProperty (const juce::var& o, const char* name, const juce::File& base)
+{
+    const auto s = o.getProperty (name, {}).toString();
+    return s.isEmpty() ? juce::File() : base.getChildFile (s);
+}
+
+std::vector<std::pair<double, double>> parseSegments (const juce::var& v)
+{
+    std::vector<std::pair<double, double>> segments;
+
+    if (auto* list = v.getArray())
+        for (auto& seg : *list)
+        {
+            if (! seg.isArray() || seg.size() != 2)
+                fail ("a segment is [startSeconds, endSeconds]");
+
+            segments.emplace_back ((double) seg[0], (double) seg[1]);
+        }
+
+    return segments;
+}
+
+SignalSpec parseSignal (const juce::var& o, const juce::File& base)
+{
+    SignalSpec s;
+    s.type = o.getProperty ("type", "silence").toString();
+    s.levelDb = o.getProperty ("levelDb", s.levelDb);
+    s.frequency = o.getProperty ("frequency", s.frequency);
+    s.file = pathProperty (o, "file", base);
+    s.startSeconds = o.getProperty ("startSeconds", s.startSeconds);
+    s.segments = parseSegments (o.getProperty ("segments", {}));
+    s.rampMs = o.getProperty ("rampMs", s.rampMs);
+    s.seed = (juce::uint32) (juce::int64) o.getProperty ("seed", (juce::int64) s.seed);
+
+    static const juce::StringArray types { "silence", "dc", "sine", "noise", "voice", "music", "wav" };
+
+    if (! types.contains (s.type))
+        fail ("unknown input type \"" + s.type + "\" (one of " + types.joinIntoString (", ") + ")");
+
+    if (s.startSeconds < 0.0)
+        fail ("startSeconds must not be negative");
+
+    if (s.type == "wav" && ! s.file.existsAsFile())
+        fail ("input WAV not found: " + s.file.getFullPathName());
+
+    return s;
+}
+
+std::vector<ParameterSetting> parseParameters (const juce::var& v)
+{
+    std::vector<ParameterSetting> list;
+
+    if (auto* obj = v.getDynamicObject())
+        for (auto& prop : obj->getProperties())
+        {
+            ParameterSetting p;
+            p.id = prop.name.toString();
+
+            if (prop.value.isString())
+            {
+                p.form = ParameterSetting::Form::text;
+                p.text = prop.value.toString();
+            }
+            else if (prop.value.isObject() && prop.value.hasProperty ("normalised"))
+            {
+                p.form = ParameterSetting::Form::normalised;
+                p.number = prop.value.getProperty ("normalised", 0.0);
+            }
+            else if (prop.value.isInt() || prop.value.isDouble() || prop.value.isInt64() || prop.value.isBool())
+            {
+                p.number = prop.value;
+            }
+            else
+            {
+                fail ("parameter \"" + p.id + "\": give a number, a text or {\"normalised\": x}");
+            }
+
+            list.push_back (p);
+        }
+
+    return list;
+}
+
+TrackSpec parseTrack (const juce::var& o, const juce::File& base, int index)
+{
+    TrackSpec t;
+    t.name = o.getProperty ("name", "track" + juce::String (index)).toString();
+    t.input = parseSignal (o.getProperty ("input", {}), base);
+    t.output = pathProperty (o, "output", base);
+    t.inputCopy = pathProperty (o, "inputCopy", base);
+    t.channels = o.getProperty ("channels", 2);
+
+    if (t.channels < 1 || t.channels > 2)
+        fail ("track \"" + t.name + "\": channels must be 1 or 2");
+
+    if (auto* chain = o.getProperty ("plugins", {}).getArray())
+        for (auto& p : *chain)
+        {
+            PluginSpec spec;
+            spec.bundle = pathProperty (p, "bundle", base);
+            spec.parameters = parseParameters (p.getProperty ("parameters", {}));
+
+            if (spec.bundle == juce::File())
+                fail ("track \"" + t.name + "\": a plug-in needs a \"bundle\"");
+
+            t.chain.push_back (std::move (spec));
+        }
+
+    return t;
+}
+
+PlotSpec parsePlot (const juce::var& o, const juce::File& base)
+{
+    PlotSpec p;
+    p.file = pathProperty (o, "file", base);
+    p.title = o.getProperty ("title", {}).toString();
+    p.windowMs = o.getProperty ("windowMs", p.windowMs);
+
+    if (auto* list = o.getProperty ("series", {}).getArray())
+        for (auto& s : *list)
+        {
+            PlotSeries series;
+            series.label = s.getProperty ("label", {}).toString();
+            series.track = s.getProperty ("track", {}).toString();
+            series.measure = s.getProperty ("measure", "outputDb").toString();
+            series.minus = s.getProperty ("minus", {}).toString();
+            series.colour = s.getProperty ("colour", "ff2f80ed").toString();
+            series.minDb = s.getProperty ("minDb", series.minDb);
+            series.maxDb = s.getProperty ("maxDb", series.maxDb);
+            p.series.push_back (series);
+        }
+
+    return p;
+}
+} // namespace
+
+Scenario loadScenario (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        fail ("scenario not found: " + file.getFullPathName());
+
+    juce::var root;
+    const auto parsed = juce::JSON::parse (file.loadFileAsString(), root);
+
+    if (parsed.failed() || ! root.isObject())
+        fail ("scenario is not a JSON object: " + parsed.getErrorMessage());
+
+    const auto base = file.getParentDirectory();
+    Scenario s;
+    s.sampleRate = root.getProperty ("sampleRate", s.sampleRate);
+    s.blockSize = root.getProperty ("blockSize", s.blockSize);
+    s.seconds = root.getProperty ("seconds", s.seconds);
+    s.startSample = (juce::int64) root.getProperty ("startSample", s.startSample);
+    s.playHead = root.getProperty ("playHead", s.playHead);
+    s.realtime = root.getProperty ("realtime", s.realtime);
+    s.passes = root.getProperty ("passes", s.passes);
+    s.settleMs = root.getProperty ("settleMs", s.settleMs);
+
+    if (root.hasProperty ("shuffleSeed"))
+        s.shuffleSeed = (juce::uint32) (juce::int64) root.getProperty ("shuffleSeed", 0);
+
+    if (s.sampleRate < 8000.0 || s.sampleRate > 384000.0)
+        fail ("sampleRate must be from 8000 to 384000");
+
+    if (s.blockSize < 1 || s.blockSize > 65536)
+        fail ("blockSize must be from 1 to 65536");
+
+    if (s.passes < 1 || s.settleMs < 0)
+        fail ("passes must be at least 1 and settleMs not negative");
+
+    if (auto* tracks = root.getProperty ("tracks", {}).getArray())
+        for (int i = 0; i < tracks->size(); ++i)
+            s.tracks.push_back (parseTrack (tracks->getReference (i), base, i));
+
+    if (s.tracks.empty())
+        fail ("a scenario needs at least one track");
+
+    if (auto mix = root.getProperty ("mix", {}); mix.isObject())
+    {
+        MixSpec m;
+        m.file = pathProperty (mix, "file", base);
+        if (auto* names = mix.getProperty ("tracks", {}).getArray())
+            for (auto& n : *names)
+                m.tracks.add (n.toString());
+        s.mix = m;
+    }
+
+    if (auto plot = root.getProperty ("plot", {}); plot.isObject())
+        s.plot = parsePlot (plot, base);
+
+    return s;
+}
+} // namespace kestrova::host

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+#include <vector>
+
+namespace kestrova::host
+{
+// One parameter setting: a plain value (a choice's index, a switch's 0/1, a float in its units),
+// the plug-in's own text for it ("200 ms", "on", "2.5k") or a normalised 0..1 value.
+struct ParameterSetting
+{
+    enum class Form { plain, text, normalised };
+
+    juce::String id;
+    Form form = Form::plain;
+    double number = 0.0;
+    juce::String text;
+};
+
+struct PluginSpec
+{
+    juce::File bundle;
+    std::vector<ParameterSetting> parameters;
+};
+
+// A track's input: a generated signal or a WAV file, optionally gated to on-segments (seconds).
+struct SignalSpec
+{
+    juce::String type = "silence"; // silence, dc, sine, noise, voice, music, wav
+    double levelDb = -12.0;        // peak level in dBFS
+    double frequency = 440.0;      // sine
+    juce::File file;               // wav
+    double startSeconds = 0.0;     // wav: where on the timeline the file starts
+    std::vector<std::pair<double, double>> segments; // on-intervals; empty = always on
+    double rampMs = 0.0;           // fade at segment edges
+    juce::uint32 seed = 1;
+};
+
+struct TrackSpec
+{
+    juce::String name;
+    SignalSpec input;
+    std::vector<PluginSpec> chain;
+    juce::File output;    // the track's output WAV (float), written from the last pass
+    juce::File inputCopy; // optional copy of the generated input
+    int channels = 2;
+};
+
+struct MixSpec
+{
+    juce::File file;
+    juce::StringArray tracks; // empty = every track
+};
+
+struct PlotSeries
+{
+    juce::String label;
+    juce::String track;
+    juce::String measure; // inputDb, outputDb, gainDb
+    juce::String minus;   // optional track whose gainDb is subtracted (carve = total - broadband)
+    juce::String colour;
+    double minDb = -60.0, maxDb = 0.0;
+};
+
+struct PlotSpec
+{
+    juce::File file;
+    juce::String title;
+    double windowMs = 10.0;
+    std::vector<PlotSeries> series;
+};
+
+struct Scenario
+{
+    double sampleRate = 48000.0;
+    int blockSize = 512;
+    double seconds = 0.0; // 0 = the longest WAV input
+    juce::int64 startSample = 0;
+    bool playHead = true;           // false: blocks carry no timeline position
+    bool realtime = false;          // pace blocks in real time and tell the plug-ins so
+    std::optional<juce::uint32> shuffleSeed; // randomise which track runs first in each block
+    int passes = 1;                 // render again after re-preparing (latency changes take effect)
+    int settleMs = 0;               // idle time after each pass (lets sends follow receivers)
+    std::vector<TrackSpec> tracks;
+    std::optional<MixSpec> mix;
+    std::optional<PlotSpec> plot;
+};
+
+// Parses a scenario file; relative paths are taken from the scenario file's folder. Throws
+// std::runtime_error with a readable message on a malformed file.
+Scenario loadScenario (const juce::File& file);
+} // namespace kestrova::host

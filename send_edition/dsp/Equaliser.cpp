@@ -1,7 +1,5 @@
 #include "send_edition/dsp/Equaliser.h"
 
-#include "send_edition/dsp/StereoSvfCascade.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -55,50 +53,7 @@ void ThreeBandEqualiser::prepare (double sampleRate, int numChannels)
     }
 }
 
-void ThreeBandEqualiser::cascade (float* first, float* second, int firstChannel, int numSamples) noexcept
-{
-    const SvfCoefficients* const coefficients[3] { &bands[0].filter.getCoefficients(),
-                                                   &bands[1].filter.getCoefficients(),
-                                                   &bands[2].filter.getCoefficients() };
-    auto statesOf = [this] (int ch, SvfState* (&out)[3])
-    {
-        for (int b = 0; b < 3; ++b)
-            out[b] = bands[static_cast<std::size_t> (b)].filter.channelStates() + ch;
-    };
-
-    if (first != nullptr && second != nullptr)
-    {
-        SvfState* left[3];
-        SvfState* right[3];
-        statesOf (firstChannel, left);
-        statesOf (firstChannel + 1, right);
-        processStereoCascade (coefficients, left, right, first, second, numSamples);
-        for (int b = 0; b < 3; ++b)
-        {
-            SvfFilter::recoverIfNonFinite (*left[b]);
-            SvfFilter::recoverIfNonFinite (*right[b]);
-        }
-        return;
-    }
-
-    for (int k = 0; k < 2; ++k)
-    {
-        float* samples = k == 0 ? first : second;
-        if (samples == nullptr)
-            continue;
-        SvfState* states[3];
-        statesOf (firstChannel + k, states);
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = SvfFilter::tick (*coefficients[2], *states[2],
-                                          SvfFilter::tick (*coefficients[1], *states[1],
-                                                           SvfFilter::tick (*coefficients[0], *states[0], samples[i])));
-        for (auto* state : states)
-            SvfFilter::recoverIfNonFinite (*state);
-    }
-}
-
-void ThreeBandEqualiser::process (float* const* channels, int numChannels, int numSamples,
-                                  const EqualiserSettings& s) noexcept
+void ThreeBandEqualiser::design (const EqualiserSettings& s) noexcept
 {
     bands[0].bandType = BandType::lowShelf;
     bands[0].update (s.lowShelfFreq, shelfQ, decibelsToGain (s.lowShelfGain));
@@ -106,22 +61,49 @@ void ThreeBandEqualiser::process (float* const* channels, int numChannels, int n
     bands[1].update (s.peakFreq, s.peakQ, decibelsToGain (s.peakGain));
     bands[2].bandType = BandType::highShelf;
     bands[2].update (s.highShelfFreq, shelfQ, decibelsToGain (s.highShelfGain));
+}
 
-    const bool allDesigned = bands[0].filter.isDesigned() && bands[1].filter.isDesigned() && bands[2].filter.isDesigned();
-    if (! allDesigned || channels == nullptr)
-    {
-        for (auto& b : bands)
-            b.filter.process (channels, channels, numChannels, numSamples);
+std::optional<StereoCascade> ThreeBandEqualiser::stereoCascade (int firstChannel) noexcept
+{
+    for (auto& b : bands)
+        if (! b.filter.isDesigned() || b.filter.getNumChannels() < firstChannel + 2)
+            return std::nullopt;
+    const SvfCoefficients* const coefficients[3] { &bands[0].filter.getCoefficients(),
+                                                   &bands[1].filter.getCoefficients(),
+                                                   &bands[2].filter.getCoefficients() };
+    SvfState* const left[3] { bands[0].filter.channelStates() + firstChannel, bands[1].filter.channelStates() + firstChannel,
+                              bands[2].filter.channelStates() + firstChannel };
+    SvfState* const right[3] { left[0] + 1, left[1] + 1, left[2] + 1 };
+    return StereoCascade (coefficients, left, right);
+}
+
+void ThreeBandEqualiser::filter (float* const* channels, int numChannels, int numSamples) noexcept
+{
+    if (channels == nullptr)
         return;
+    // Channel pairs run sample by sample through the cascade (the same result as band after
+    // band, with the three recursions overlapping); anything else band after band.
+    int done = 0;
+    for (; done + 1 < numChannels; done += 2)
+    {
+        auto cascade = stereoCascade (done);
+        if (! cascade || channels[done] == nullptr || channels[done + 1] == nullptr)
+            break;
+        float* l = channels[done];
+        float* r = channels[done + 1];
+        for (int i = 0; i < numSamples; ++i)
+            cascade->tick (l[i], r[i]);
+        cascade->finish();
     }
+    for (auto& b : bands)
+        for (int ch = done; ch < numChannels; ++ch)
+            b.filter.processChannel (ch, channels[ch], channels[ch], numSamples);
+}
 
-    // The three bands in cascade per sample, two channels side by side: the same operations as
-    // band after band over the block, but six recursions overlap in the pipeline.
-    const int filtered = std::min (numChannels, bands[0].filter.getNumChannels());
-    int ch = 0;
-    for (; ch + 1 < filtered; ch += 2)
-        cascade (channels[ch], channels[ch + 1], ch, numSamples);
-    if (ch < filtered)
-        cascade (channels[ch], nullptr, ch, numSamples);
+void ThreeBandEqualiser::process (float* const* channels, int numChannels, int numSamples,
+                                  const EqualiserSettings& settings) noexcept
+{
+    design (settings);
+    filter (channels, numChannels, numSamples);
 }
 } // namespace kestrova::send_edition

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "send_edition/dsp/EqualiserDesign.h"
+#include "send_edition/dsp/StereoSvfCascade.h"
 #include "send_edition/dsp/SvfFilter.h"
 
 #include <array>
 #include <cstddef>
+#include <optional>
 
 namespace kestrova::send_edition
 {
@@ -49,15 +51,22 @@ class ThreeBandEqualiser
 public:
     // Message thread: rebuilds the filters when the channel count changed, then clears every state.
     void prepare (double sampleRate, int numChannels);
+
+    // design, then filter.
     void process (float* const* channels, int numChannels, int numSamples,
                   const EqualiserSettings& settings) noexcept;
+
+    void design (const EqualiserSettings& settings) noexcept;
+    // Filters the channels the bands were built for (at most numChannels), band after band.
+    void filter (float* const* channels, int numChannels, int numSamples) noexcept;
+
+    // Channels firstChannel and firstChannel + 1 sample by sample, when all three bands are
+    // designed and built for them.
+    std::optional<StereoCascade> stereoCascade (int firstChannel) noexcept;
 
     const EqBand& band (int index) const noexcept { return bands[static_cast<std::size_t> (index)]; }
 
 private:
-    // The three designed bands over one or two channels (null pointers skipped).
-    void cascade (float* first, float* second, int firstChannel, int numSamples) noexcept;
-
     std::array<EqBand, 3> bands;
 };
 } // namespace kestrova::send_edition

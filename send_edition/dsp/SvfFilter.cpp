@@ -57,17 +57,19 @@ void SvfFilter::clearState() noexcept
 void SvfFilter::process (float* const* destination, const float* const* source, int numChannels,
                          int numSamples) noexcept
 {
-    if (! designed || destination == nullptr || source == nullptr)
+    if (destination == nullptr || source == nullptr)
         return;
-    const int channels = std::min (numChannels, getNumChannels());
-    for (int ch = 0; ch < channels; ++ch)
-    {
-        if (destination[ch] == nullptr || source[ch] == nullptr)
-            continue;
-        auto& state = states[static_cast<std::size_t> (ch)];
-        for (int i = 0; i < numSamples; ++i)
-            destination[ch][i] = tick (coefficients, state, source[ch][i]);
-        recoverIfNonFinite (state);
-    }
+    for (int ch = 0; ch < numChannels; ++ch)
+        processChannel (ch, destination[ch], source[ch], numSamples);
+}
+
+void SvfFilter::processChannel (int ch, float* destination, const float* source, int numSamples) noexcept
+{
+    if (! designed || ch < 0 || ch >= getNumChannels() || destination == nullptr || source == nullptr)
+        return;
+    auto& state = states[static_cast<std::size_t> (ch)];
+    for (int i = 0; i < numSamples; ++i)
+        destination[i] = tick (coefficients, state, source[i]);
+    recoverIfNonFinite (state);
 }
 } // namespace kestrova::send_edition

@@ -48,6 +48,9 @@ public:
                   int numSamples) noexcept;
     void clearState() noexcept;
 
+    // Channel ch of the filter over one block; nothing when undesigned or out of range.
+    void processChannel (int ch, float* destination, const float* source, int numSamples) noexcept;
+
     // One sample through the state-variable stage and the correction, in single precision.
     static inline float tick (const SvfCoefficients& c, SvfState& s, float x) noexcept
     {

@@ -116,3 +116,34 @@ TEST (ThreeBandEqualiser, DecibelsToGain)
     EXPECT_EQ (decibelsToGain (-100.0f), 0.0f);
     EXPECT_FLOAT_EQ (decibelsToGain (0.0f), 1.0f);
 }
+
+// Channel pairs take the interleaved stereo path; it must match the single-channel path bit for bit.
+TEST (ThreeBandEqualiser, StereoPathMatchesMonoPath)
+{
+    auto s = flat();
+    s.peakGain = 7.0f;
+    s.lowShelfGain = -3.0f;
+    s.highShelfGain = 4.0f;
+    ThreeBandEqualiser stereo, left, right;
+    stereo.prepare (44100.0, 2);
+    left.prepare (44100.0, 1);
+    right.prepare (44100.0, 1);
+    for (int block = 0; block < 4; ++block)
+    {
+        std::vector<float> l (300), r (300);
+        for (int i = 0; i < 300; ++i)
+        {
+            l[size_t (i)] = std::sin (0.05f * float (i + 300 * block));
+            r[size_t (i)] = 0.5f * std::cos (0.011f * float (i + 300 * block));
+        }
+        auto lm = l, rm = r;
+        float* both[] = { l.data(), r.data() };
+        float* onlyLeft[] = { lm.data() };
+        float* onlyRight[] = { rm.data() };
+        stereo.process (both, 2, 300, s);
+        left.process (onlyLeft, 1, 300, s);
+        right.process (onlyRight, 1, 300, s);
+        ASSERT_EQ (l, lm) << block;
+        ASSERT_EQ (r, rm) << block;
+    }
+}

@@ -1,5 +1,6 @@
-// Steady-state reductions from the gain curve (golden/eq_compressor_golden.py):
-// (1 - 1/ratio) * over beyond the knee, (1 - 1/ratio) * (over + 4)² / 16 inside it.
+// Steady-state reductions from golden/eq_compressor_golden.py: the gain curve gives
+// (1 - 1/ratio) * over beyond the knee and (1 - 1/ratio) * (over + 4)² / 16 inside it; run sample by
+// sample in float32 the smoothing stalls a few 1e-4 dB short of it (0.6179, 6.1800, 8.9995).
 #include "send_edition/dsp/Compressor.h"
 
 #include <gtest/gtest.h>
@@ -48,13 +49,13 @@ TEST (Compressor, CoefficientsAt48k)
 
 TEST (Compressor, SteadyStateGainReduction)
 {
-    struct Case { float overDb; bool limit; float expectedDb; };
+    struct Case { float overDb; bool limit; float expectedDb; float tolerance; };
     const Case cases[] = {
-        { 0.0f, false, 0.618029f },
-        { 10.0f, false, 6.180290f },
-        { 10.0f, true, 9.0f },
-        { -5.0f, false, 0.0f },
-        { 2.0f, false, 1.390565f }, // inside the knee: 0.618029 * 36 / 16
+        { 0.0f, false, 0.61795f, 2e-4f },
+        { 10.0f, false, 6.17996f, 2e-4f },
+        { 10.0f, true, 8.99945f, 2e-4f },
+        { -5.0f, false, 0.0f, 1e-6f },
+        { 2.0f, false, 1.390565f, 1e-3f }, // inside the knee: 0.618029 * 36 / 16
     };
     for (const auto& c : cases)
     {
@@ -62,8 +63,7 @@ TEST (Compressor, SteadyStateGainReduction)
         CompressorSettings s;
         s.compLimit = c.limit;
         const float threshold = CompressorState::thresholdDbFor (s.compThreshold);
-        // The one-pole smoothing stalls a few 1e-4 dB short in single precision.
-        EXPECT_NEAR (settleOnLevel (comp, threshold + c.overDb, s), c.expectedDb, 1e-3f)
+        EXPECT_NEAR (settleOnLevel (comp, threshold + c.overDb, s), c.expectedDb, c.tolerance)
             << "over " << c.overDb << " limit " << c.limit;
     }
 }

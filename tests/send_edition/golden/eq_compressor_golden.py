@@ -63,6 +63,27 @@ def steady_gain_reduction(over_db, ratio, knee=8.0):
         return (1 - 1 / ratio) * (over_db + h) ** 2 / (2 * knee)
     return 0.0
 
+def settled_in_single_precision(over_db, ratio, seconds=6.0, fs=48000.0):
+    """The detector and smoothing run sample by sample in float32 on a DC level: the one-pole
+    smoothing stalls where its step rounds away, a few 1e-4 dB short of the curve."""
+    thr = f32(f32(-3.0) - f32(f32(40 * f32(0.01)) * 47))
+    amp = f32(10 ** ((thr + over_db) / 20))
+    coeff = lambda t: f32(1 - math.exp(-1 / (fs * f32(t))))
+    rms, att, fast, slow = coeff(0.03), coeff(0.01), coeff(0.1), coeff(0.4)
+    ms = g = 0.0
+    slope = f32(1 - f32(1 / ratio))
+    for _ in range(int(fs * seconds)):
+        ms = f32(ms + f32(f32(f32(amp * amp) - ms) * rms))
+        u = f32(f32(math.sqrt(f32(ms + f32(1e-12)))) + f32(1e-9))
+        o = f32(max(f32(20 * f32(math.log10(u))), -100.0) - thr)
+        t = f32(slope * o) if o > 4 else (f32(f32(slope * f32(f32(o + 4) * f32(o + 4))) / 16) if o > -4 else 0.0)
+        if t > g:
+            g = f32(g + f32(f32(t - g) * att))
+        else:
+            b = min(max(f32(f32(g - t) / 6), 0.0), 1.0)
+            g = f32(g + f32(f32(fast + f32(f32(slow - fast) * b)) * f32(t - g)))
+    return g
+
 if __name__ == '__main__':
     fs = 48000.0
     d = design(1000, 6, f32(0.7), 'peak', fs)
@@ -82,3 +103,6 @@ if __name__ == '__main__':
     print('GR at threshold %.6f, +10 dB %.6f, +10 dB limit %.6f' % (
         steady_gain_reduction(0, 2.618), steady_gain_reduction(10, 2.618),
         steady_gain_reduction(10, 10)))
+    print('settled in float32: %.5f, %.5f, %.5f' % (
+        settled_in_single_precision(0, 2.618), settled_in_single_precision(10, 2.618),
+        settled_in_single_precision(10, 10.0)))

@@ -35,8 +35,8 @@ std::optional<int> AssignmentCounter::assignNewInstance() noexcept
         assignedNumber = old % 4 + 1; // truncating: a negative leftover yields no number
     }
 
-    if (assignedNumber - 1 >= 0 && assignedNumber - 1 <= 3)
-        return assignedNumber - 1;
+    if (const int32_t number = assignedNumber.load(); number >= 1 && number <= 4)
+        return number - 1;
 
     return std::nullopt;
 }

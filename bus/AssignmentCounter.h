@@ -2,6 +2,7 @@
 
 #include "bus/SharedMemorySegment.h"
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 
@@ -27,7 +28,7 @@ public:
 
     SharedMemorySegment segment;
     int32_t* counter = nullptr;   // nextIndex in the view; null when unattached
-    int32_t assignedNumber = -1;  // 1..4, below 1 while none
+    std::atomic<int32_t> assignedNumber { -1 }; // 1..4, below 1 while none; a choice may come from the host's thread
 };
 
 /** The sends' counter, shared by both send generations. */

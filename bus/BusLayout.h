@@ -118,6 +118,11 @@ static_assert (offsetof (SharedAudioBusLayout, slots) == 10304);
 static_assert (sizeof (SharedAudioBusLayout) == kBusObjectSize);
 static_assert (alignof (SharedAudioBusLayout) == 8, "the mapping is page-aligned, so every field keeps its alignment");
 
+static_assert (std::atomic_ref<int32_t>::is_always_lock_free && std::atomic_ref<uint32_t>::is_always_lock_free
+               && std::atomic_ref<int64_t>::is_always_lock_free && std::atomic_ref<uint64_t>::is_always_lock_free
+               && std::atomic_ref<float>::is_always_lock_free && std::atomic_ref<double>::is_always_lock_free,
+               "other processes share these fields: only lock-free atomics work across them");
+
 /** The one way to touch a field of a shared layout: an atomic view of it. Fields shared between
     processes never race as plain bytes. */
 template <typename T>

@@ -13,6 +13,25 @@ namespace
 constexpr int kSlotsPerBus = 4;
 constexpr int32_t kMaxFallbackRepeats = 8; // the same head is accepted by the first read and 8 repeats
 
+// Sequence lock: the fields are ordered against the sequence by a release fence after the odd
+// store and an acquire fence before the second sequence load. ThreadSanitizer does not model
+// standalone fences, so under it the field accesses themselves carry release and acquire.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kOrderByFences = false;
+constexpr auto kFieldStoreOrder = std::memory_order_release;
+constexpr auto kFieldLoadOrder = std::memory_order_acquire;
+#else
+constexpr bool kOrderByFences = true;
+constexpr auto kFieldStoreOrder = std::memory_order_relaxed;
+constexpr auto kFieldLoadOrder = std::memory_order_relaxed;
+#endif
+
+inline void sequenceFence (std::memory_order order) noexcept
+{
+    if constexpr (kOrderByFences)
+        std::atomic_thread_fence (order);
+}
+
 BusRingEntry& entryFor (BusSlot& slot, uint64_t writeNumber) noexcept
 {
     return slot.entries[writeNumber % kRingEntriesPerSlot];
@@ -24,11 +43,26 @@ float usablePeak (float peak) noexcept
     return peak > 0.0f && peak <= FLT_MAX ? peak : 0.0f;
 }
 
-void takeLargerPeaks (float acc[2], const RingEntryValues& values) noexcept
+// Inlined into the window walk, which inspects up to 256 entries per slot and block.
+inline bool copyCompleteEntry (BusSlot& slot, uint64_t writeNumber, RingEntryValues& values) noexcept
 {
-    acc[0] = std::max (acc[0], usablePeak (values.peak[0]));
-    acc[1] = std::max (acc[1], usablePeak (values.peak[1]));
+    auto& entry = entryFor (slot, writeNumber);
+    auto sequence = sharedField (entry.sequence);
+    const uint64_t complete = 2 * writeNumber + 2;
+
+    if (sequence.load (std::memory_order_acquire) != complete)
+        return false;
+
+    values.hostPosition = sharedField (entry.hostPosition).load (kFieldLoadOrder);
+    values.numSamples = sharedField (entry.numSamples).load (kFieldLoadOrder);
+    values.peak[0] = sharedField (entry.peak[0]).load (kFieldLoadOrder);
+    values.peak[1] = sharedField (entry.peak[1]).load (kFieldLoadOrder);
+
+    // Keeps the field loads before the second look at the sequence.
+    sequenceFence (std::memory_order_acquire);
+    return sequence.load (std::memory_order_relaxed) == complete;
 }
+
 } // namespace
 
 void writeRingEntry (BusSlot& slot, int64_t hostPosition, int32_t numSamples, const float peaks[2]) noexcept
@@ -39,33 +73,19 @@ void writeRingEntry (BusSlot& slot, int64_t hostPosition, int32_t numSamples, co
 
     sequence.store (2 * w + 1, std::memory_order_relaxed);
     // Orders the odd sequence before the fields: a reader that sees any new field also sees odd.
-    std::atomic_thread_fence (std::memory_order_release);
+    sequenceFence (std::memory_order_release);
 
-    sharedField (entry.hostPosition).store (hostPosition, std::memory_order_relaxed);
-    sharedField (entry.numSamples).store (numSamples, std::memory_order_relaxed);
-    sharedField (entry.peak[0]).store (peaks[0], std::memory_order_relaxed);
-    sharedField (entry.peak[1]).store (peaks[1], std::memory_order_relaxed);
+    sharedField (entry.hostPosition).store (hostPosition, kFieldStoreOrder);
+    sharedField (entry.numSamples).store (numSamples, kFieldStoreOrder);
+    sharedField (entry.peak[0]).store (peaks[0], kFieldStoreOrder);
+    sharedField (entry.peak[1]).store (peaks[1], kFieldStoreOrder);
 
     sequence.store (2 * w + 2, std::memory_order_release);
 }
 
 bool readCompleteEntry (BusSlot& slot, uint64_t writeNumber, RingEntryValues& values) noexcept
 {
-    auto& entry = entryFor (slot, writeNumber);
-    auto sequence = sharedField (entry.sequence);
-    const uint64_t complete = 2 * writeNumber + 2;
-
-    if (sequence.load (std::memory_order_acquire) != complete)
-        return false;
-
-    values.hostPosition = sharedField (entry.hostPosition).load (std::memory_order_relaxed);
-    values.numSamples = sharedField (entry.numSamples).load (std::memory_order_relaxed);
-    values.peak[0] = sharedField (entry.peak[0]).load (std::memory_order_relaxed);
-    values.peak[1] = sharedField (entry.peak[1]).load (std::memory_order_relaxed);
-
-    // Keeps the field loads before the second look at the sequence.
-    std::atomic_thread_fence (std::memory_order_acquire);
-    return sequence.load (std::memory_order_relaxed) == complete;
+    return copyCompleteEntry (slot, writeNumber, values);
 }
 
 void publishPeaks (SharedAudioBusConnection& connection, int busIndex, int64_t hostPosition,
@@ -94,14 +114,15 @@ bool readBusSlotWindow (BusSlot& slot, int64_t hostPosition, int64_t tolerance, 
     if (d == 0)
         return false;
 
-    const uint64_t end = std::min<uint64_t> (d, kRingEntriesPerSlot);
+    // Steps back from the head: at most the ring's length, and never below the cursor's start.
+    const uint64_t steps = cursor.startCount > d ? 0 : std::min<uint64_t> ({ d, kRingEntriesPerSlot, d - cursor.startCount });
 
     // The newest complete entry decides the mode; entries being written or torn are passed over.
     RingEntryValues newest;
     uint64_t newestStep = 0;
-    for (uint64_t i = 1; i <= end && d - i >= cursor.startCount; ++i)
+    for (uint64_t i = 1; i <= steps; ++i)
     {
-        if (readCompleteEntry (slot, d - i, newest))
+        if (copyCompleteEntry (slot, d - i, newest))
         {
             newestStep = i;
             break;
@@ -131,34 +152,38 @@ bool readBusSlotWindow (BusSlot& slot, int64_t hostPosition, int64_t tolerance, 
     }
 
     // Both bounds included: from L + T samples before the reader's block start to T after it.
-    const int64_t lo = saturatingAdd (saturatingAdd (hostPosition, -std::max<int64_t> (lookahead, 0)), -tolerance);
+    const int64_t lo = saturatingSubtract (saturatingSubtract (hostPosition, std::max<int64_t> (lookahead, 0)), tolerance);
     const int64_t hi = saturatingAdd (hostPosition, tolerance);
 
-    float acc[2] {};
+    // Two scalars rather than an array: the compiler keeps them in registers through the walk.
+    float largest0 = 0.0f, largest1 = 0.0f;
     bool found = false;
-    RingEntryValues older;
-    for (uint64_t j = newestStep; j <= end && d - j >= cursor.startCount; ++j)
-    {
-        const RingEntryValues* values = &newest;
-        if (j != newestStep)
-        {
-            if (! readCompleteEntry (slot, d - j, older))
-                continue;
-            values = &older;
-        }
-
-        if (values->hostPosition != kUnknownPosition && values->hostPosition >= lo && values->hostPosition <= hi)
+    auto takeIfInWindow = [&] (const RingEntryValues& values) {
+        if (values.hostPosition != kUnknownPosition && values.hostPosition >= lo && values.hostPosition <= hi)
         {
             found = true;
-            takeLargerPeaks (acc, *values);
+            // std::max keeps the larger of a non-negative running value and a usable peak and
+            // passes over NaN and negatives by itself; only an infinite peak needs refusing.
+            if (values.peak[0] <= FLT_MAX)
+                largest0 = std::max (largest0, values.peak[0]);
+            if (values.peak[1] <= FLT_MAX)
+                largest1 = std::max (largest1, values.peak[1]);
         }
+    };
+
+    takeIfInWindow (newest);
+    for (uint64_t j = newestStep + 1; j <= steps; ++j)
+    {
+        RingEntryValues older;
+        if (copyCompleteEntry (slot, d - j, older))
+            takeIfInWindow (older);
     }
 
     if (! found)
         return false;
 
-    out[0] = acc[0];
-    out[1] = acc[1];
+    out[0] = largest0;
+    out[1] = largest1;
     return true;
 }
 

@@ -16,4 +16,12 @@ inline int64_t saturatingAdd (int64_t a, int64_t b) noexcept
     return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
 }
 
+inline int64_t saturatingSubtract (int64_t a, int64_t b) noexcept
+{
+    int64_t difference = 0;
+    if (! __builtin_sub_overflow (a, b, &difference))
+        return difference;
+    return b > 0 ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+}
+
 } // namespace kestrova::bus

@@ -23,14 +23,22 @@ TEST_F (BusConcurrencyTest, ReadersNeverAcceptAMixedEntryWhileWritersShareASlot)
 {
     auto& slot = *bus.slot (3);
     std::atomic<bool> go { false };
+    std::atomic<int> writersRunning { 3 };
+    std::atomic<uint64_t> acceptedSoFar { 0 }, written { 0 };
     std::vector<std::thread> threads;
 
+    // On a loaded machine the readers may start late: writers go on past their quota until the
+    // readers have accepted a few entries, so the check never passes on an empty run.
+    constexpr uint64_t kMinAccepted = 100;
     for (uint32_t writer = 1; writer <= 3; ++writer)
         threads.emplace_back ([&, writer] {
             while (! go.load())
                 std::this_thread::yield();
-            for (uint64_t i = 0; i < kWritesPerWriter; ++i)
+            uint64_t i = 0;
+            for (; i < kWritesPerWriter || (acceptedSoFar.load() < kMinAccepted && i < 100 * kWritesPerWriter); ++i)
                 RingPattern::write (slot, writer, i);
+            written += i;
+            --writersRunning;
         });
 
     std::vector<RingPattern::ReadResult> results (3);
@@ -38,8 +46,12 @@ TEST_F (BusConcurrencyTest, ReadersNeverAcceptAMixedEntryWhileWritersShareASlot)
         threads.emplace_back ([&] {
             while (! go.load())
                 std::this_thread::yield();
-            while (sharedField (slot.header.writeCount).load() < 3u * kWritesPerWriter)
+            while (writersRunning.load() > 0)
+            {
+                const auto before = result.accepted;
                 RingPattern::readOnce (slot, result);
+                acceptedSoFar += result.accepted - before;
+            }
         });
 
     go = true;
@@ -54,7 +66,7 @@ TEST_F (BusConcurrencyTest, ReadersNeverAcceptAMixedEntryWhileWritersShareASlot)
         accepted += result.accepted;
     }
     EXPECT_GT (accepted, 0u);
-    EXPECT_EQ (slot.header.writeCount, 3u * kWritesPerWriter);
+    EXPECT_EQ (slot.header.writeCount, written.load());
 }
 
 TEST_F (BusConcurrencyTest, WritersAndReadersInSeparateProcesses)

@@ -83,6 +83,17 @@ TEST_F (BusRingTest, WriteNumbersWrapAroundTheRing)
     EXPECT_EQ (slot.entries[44].sequence, 2u * 44 + 2);
 }
 
+TEST_F (BusRingTest, WindowCombinesEntriesOnBothSidesOfTheRingsWrap)
+{
+    for (int i = 0; i < 250; ++i)
+        write (0, 0, 0.0f);
+    receiver.prepareToPlay (48000.0);
+    // Write numbers 250 .. 261 straddle the end of the ring (indices 250 .. 255, then 0 .. 5).
+    for (int i = 250; i < 262; ++i)
+        write (0, 10000 + i, i == 252 ? 0.7f : 0.1f, i == 259 ? 0.6f : 0.1f);
+    EXPECT_EQ (readSlot (0, 10256), (Peaks { 0.7f, 0.6f }));
+}
+
 TEST_F (BusRingTest, WindowIncludesBothBounds)
 {
     // Reader at 48000, lookahead 4800, largest block 512: tolerance 768, window 42432 .. 48768.

@@ -135,6 +135,10 @@ TEST_F (InstanceTableTest, SilentInstancesGiveUpTheirEntryAfterTheirKindsLimit)
 
         tickAt (client, kT0 + c.silence);
         EXPECT_EQ (client.heldEntryIndex() == 0, c.kept) << c.kind << " " << c.silence;
+        if (c.kept)
+        {
+            EXPECT_EQ (table()[0].lastHeartbeatMs, kT0 + c.silence); // refreshed by the tick
+        }
         if (! c.kept)
         {
             const auto& entry = table()[0];

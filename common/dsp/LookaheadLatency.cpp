@@ -1,0 +1,39 @@
+#include "common/dsp/LookaheadLatency.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrova::common
+{
+int lookaheadMsForChoice (float choiceValue) noexcept
+{
+    if (! std::isfinite (choiceValue))
+        return kLookaheadChoicesMs[0];
+    // nearbyint rounds halves to even in the default rounding mode.
+    const auto index = std::nearbyint (static_cast<double> (choiceValue));
+    const auto last = static_cast<double> (kLookaheadChoicesMs.size() - 1);
+    return kLookaheadChoicesMs[static_cast<size_t> (std::clamp (index, 0.0, last))];
+}
+
+int64_t lookaheadMsToSamples (int ms, double sampleRate) noexcept
+{
+    const auto clampedMs = std::clamp (ms, 0, 1000);
+    if (! std::isfinite (sampleRate) || sampleRate <= 0.0)
+        return 0;
+    return static_cast<int64_t> (std::llrint (clampedMs * 0.001 * sampleRate));
+}
+
+int64_t preparedLookaheadSamples (int ms, double sampleRate, int blockSize,
+                                  std::optional<int> capBlocks) noexcept
+{
+    auto samples = lookaheadMsToSamples (ms, sampleRate);
+    if (capBlocks.has_value())
+        samples = std::min<int64_t> (samples, static_cast<int64_t> (*capBlocks) * std::max (1, blockSize));
+    return std::max<int64_t> (samples, 0);
+}
+
+int64_t idleLookaheadSamples (int ms, double sampleRate) noexcept
+{
+    return lookaheadMsToSamples (ms, sampleRate > 0.0 ? sampleRate : kFallbackSampleRate);
+}
+} // namespace kestrova::common

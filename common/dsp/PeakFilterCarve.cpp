@@ -1,0 +1,120 @@
+#include "common/dsp/PeakFilterCarve.h"
+
+#include "common/dsp/LookaheadLatency.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace kestrova::common
+{
+PeakFilterShape makePeakFilterShape (double sampleRate, float frequency, float q) noexcept
+{
+    const auto omega = (2.0f * std::numbers::pi_v<float> * std::max (frequency, 2.0f)) / static_cast<float> (sampleRate);
+    return { std::sin (omega) / (q * 2.0f), -2.0f * std::cos (omega) };
+}
+
+BiquadCoefficients makePeakCoefficients (const PeakFilterShape& shape, float gainFactor) noexcept
+{
+    const auto A = std::max (0.0f, std::sqrt (gainFactor));
+    const auto alphaTimesA = shape.alpha * A;
+    const auto alphaOverA = shape.alpha / A;
+    const auto inv = 1.0f / (1.0f + alphaOverA);
+    return { (1.0f + alphaTimesA) * inv, shape.c2 * inv, (1.0f - alphaTimesA) * inv, shape.c2 * inv,
+             (1.0f - alphaOverA) * inv };
+}
+
+BiquadCoefficients makePeakCoefficients (double sampleRate, float frequency, float q, float gainFactor) noexcept
+{
+    return makePeakCoefficients (makePeakFilterShape (sampleRate, frequency, q), gainFactor);
+}
+
+void PeakFilterCarve::prepare (double rate) noexcept
+{
+    sampleRate = rate > 0.0 && std::isfinite (rate) ? rate : kFallbackSampleRate;
+    updateShape();
+    coefficients = makePeakCoefficients (shape, 1.0f);
+    for (auto& s : states)
+        s.reset();
+    lastCutDb = -1.0f;
+}
+
+void PeakFilterCarve::setSettings (float frequencyHz, float newDepthDb, float newWidth) noexcept
+{
+    frequency = frequencyHz;
+    depthDb = newDepthDb;
+    width = newWidth;
+    updateShape();
+    lastCutDb = -1.0f;
+}
+
+void PeakFilterCarve::updateShape() noexcept
+{
+    // Frequency and width change only with the settings; the cut moves per chunk.
+    shape = makePeakFilterShape (sampleRate, frequencyInUse(), std::max (width, 0.05f));
+}
+
+float PeakFilterCarve::frequencyInUse() const noexcept
+{
+    const auto top = static_cast<float> (0.45 * sampleRate);
+    if (frequency < 20.0f)
+        return 20.0f;
+    if (frequency > top)
+        return top;
+    return frequency;
+}
+
+void PeakFilterCarve::updateCoefficients (float cutDb) noexcept
+{
+    coefficients = makePeakCoefficients (shape, std::pow (10.0f, -cutDb * 0.05f));
+    lastCutDb = cutDb;
+}
+
+void PeakFilterCarve::process (const float* envelope, float* const* channels, int numChannels, int offset, int n) noexcept
+{
+    const auto c = std::min (numChannels, kChannels);
+    float* left = c > 0 ? channels[0] : nullptr;
+    float* right = c > 1 ? channels[1] : nullptr;
+    if (left == nullptr && right == nullptr)
+        return;
+
+    for (int s = 0; s < n; s += kChunk)
+    {
+        const auto e = std::min (s + kChunk, n);
+        // The cut follows the envelope at the chunk's last sample.
+        const auto cut = envelope[e - 1] * depthDb;
+        if (std::abs (cut - lastCutDb) > 0.01f)
+            updateCoefficients (cut);
+
+        // Both channels in one loop: their recursions are independent and overlap in the CPU.
+        const auto k = coefficients;
+        if (left != nullptr && right != nullptr)
+        {
+            auto l = states[0], r = states[1];
+            for (int i = s; i < e; ++i)
+            {
+                left[offset + i] = l.process (k, left[offset + i]);
+                right[offset + i] = r.process (k, right[offset + i]);
+            }
+            states[0] = l;
+            states[1] = r;
+        }
+        else
+        {
+            auto* x = left != nullptr ? left : right;
+            auto& state = states[left != nullptr ? 0 : 1];
+            auto st = state;
+            for (int i = s; i < e; ++i)
+                x[offset + i] = st.process (k, x[offset + i]);
+            state = st;
+        }
+    }
+}
+
+void PeakFilterCarve::resetFilters() noexcept
+{
+    for (auto& s : states)
+        s.reset();
+    lastCutDb = -1.0f;
+}
+} // namespace kestrova::common

@@ -1,0 +1,246 @@
+#include "common/plugin/ReceiverProcessorBase.h"
+
+#include "bus/ProcessStamp.h"
+#include "common/dsp/LookaheadLatency.h"
+#include "common/plugin/HostPosition.h"
+
+namespace kestrova::common
+{
+namespace
+{
+constexpr int kInstanceTableTimerMs = 1000;
+// How often work left by other threads is picked up on the message thread.
+constexpr int kRelayIntervalMs = 50;
+
+bool onMessageThread() noexcept
+{
+    return juce::MessageManager::existsAndIsCurrentThread();
+}
+} // namespace
+
+ReceiverProcessorBase::ReceiverProcessorBase (juce::String pluginName,
+                                              juce::AudioProcessorValueTreeState::ParameterLayout layout)
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, nullptr, "Parameters", std::move (layout)),
+      name (std::move (pluginName))
+{
+    receiverParam = parameters.getParameter (receiver_ids::receiver);
+    syncEnabledParam = parameters.getParameter (receiver_ids::syncEnabled);
+    bypassParam = parameters.getParameter (receiver_ids::bypass);
+    lookaheadParam = parameters.getParameter (receiver_ids::lookahead);
+    attackParam = parameters.getParameter (receiver_ids::attack);
+    releaseParam = parameters.getParameter (receiver_ids::release);
+    amountParam = parameters.getParameter (receiver_ids::amount);
+    thresholdParam = parameters.getParameter (receiver_ids::threshold);
+}
+
+bool ReceiverProcessorBase::isDuckerParameter (const juce::String& id) const noexcept
+{
+    return id == receiver_ids::attack || id == receiver_ids::release || id == receiver_ids::amount
+           || id == receiver_ids::threshold;
+}
+
+ReceiverProcessorBase::~ReceiverProcessorBase()
+{
+    stopReceiver();
+}
+
+void ReceiverProcessorBase::startReceiver (std::initializer_list<const char*> listenedIds)
+{
+    if (receiverParam != nullptr)
+        busLink.assignNewInstance (*receiverParam);
+
+    // Listening starts after the automatic number, so that choice is not taken for a user's.
+    listened.assign (listenedIds.begin(), listenedIds.end());
+    for (const auto* id : listened)
+        parameters.addParameterListener (id, this);
+
+    setSyncEnabled (isOn (syncEnabledParam));
+    reportLatency (idleLookaheadSamples (getLookaheadMs(), 0.0));
+    busLink.configureInstanceTable (getLookaheadMs());
+    startTimer (kInstanceTableTimerMs);
+    relay.startTimer (kRelayIntervalMs);
+}
+
+void ReceiverProcessorBase::stopReceiver()
+{
+    if (stopped)
+        return;
+    stopped = true;
+    relay.stopTimer();
+    cancelPendingUpdate();
+    stopTimer();
+    busLink.releaseInstanceTableEntry();
+    for (const auto* id : listened)
+        parameters.removeParameterListener (id, this);
+}
+
+int ReceiverProcessorBase::getLookaheadMs() const noexcept
+{
+    if (lookaheadParam == nullptr)
+        return 0;
+    return lookaheadMsForChoice (lookaheadParam->convertFrom0to1 (lookaheadParam->getValue()));
+}
+
+int64_t ReceiverProcessorBase::getLookaheadSamples (double sampleRate) const noexcept
+{
+    return lookaheadMsToSamples (getLookaheadMs(), sampleRate);
+}
+
+bool ReceiverProcessorBase::isProcessingAudio() const noexcept
+{
+    return bus::processedRecently (lastProcessTimeMs.load (std::memory_order_relaxed), juce::Time::getMillisecondCounter());
+}
+
+bool ReceiverProcessorBase::isLookaheadMatched() noexcept
+{
+    return busLink.isLookaheadMatched (getLookaheadMs());
+}
+
+void ReceiverProcessorBase::reportLatency (int64_t samples)
+{
+    const auto latency = static_cast<int> (std::clamp<int64_t> (samples, 0, std::numeric_limits<int>::max()));
+    if (latency != getLatencySamples())
+        setLatencySamples (latency);
+}
+
+void ReceiverProcessorBase::prepareToPlay (double sampleRate, int maximumBlockSize)
+{
+    const auto ms = getLookaheadMs();
+    const auto delay = preparedLookaheadSamples (ms, sampleRate, maximumBlockSize, kReceiverLookaheadCapBlocks);
+    delayLine.prepare (delay);
+    busLink.prepare (sampleRate, delayLine.getDelaySamples());
+    busLink.setLookaheadMs (ms);
+    reportLatency (delay);
+    setSyncNonRealtime (isNonRealtime());
+    prepareGainStage (sampleRate, maximumBlockSize);
+}
+
+void ReceiverProcessorBase::stampProcessedBlock() noexcept
+{
+    lastProcessTimeMs.store (bus::processStampFrom (juce::Time::getMillisecondCounter()), std::memory_order_relaxed);
+    busLink.notifyProcessed();
+}
+
+void ReceiverProcessorBase::clearExtraOutputs (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const auto n = buffer.getNumSamples();
+    for (auto c = getTotalNumInputChannels(); c < std::min (getTotalNumOutputChannels(), buffer.getNumChannels()); ++c)
+        buffer.clear (c, 0, n);
+}
+
+void ReceiverProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    stampProcessedBlock();
+    countBlockForSync();
+    juce::ScopedNoDenormals noDenormals;
+    clearExtraOutputs (buffer);
+
+    const auto position = getHostPositionSamples (getPlayHead(), getSampleRate());
+    delayLine.process (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples(),
+                       getTotalNumInputChannels());
+
+    if (isOn (bypassParam))
+    {
+        resetGainStage();
+        onBypassedBlock();
+        return;
+    }
+    if (! busLink.isAttached())
+        return;
+
+    // Cleared before the push, so a change that lands during it is pushed next block.
+    if (duckerParamsDirty.exchange (false))
+        pushDuckerParameters();
+
+    const auto peak = busLink.readSidechainPeak (choiceIndex (receiverParam), buffer.getNumChannels(), position,
+                                                 buffer.getNumSamples());
+    duck (peak, buffer);
+}
+
+void ReceiverProcessorBase::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    stampProcessedBlock();
+    clearExtraOutputs (buffer);
+    delayLine.process (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples(),
+                       getTotalNumInputChannels());
+    resetGainStage();
+}
+
+void ReceiverProcessorBase::parameterChanged (const juce::String& parameterID, float)
+{
+    if (parameterID == receiver_ids::receiver)
+    {
+        if (receiverParam != nullptr)
+            busLink.noteUserChoice (*receiverParam);
+    }
+    else if (parameterID == receiver_ids::syncEnabled)
+    {
+        // Host automation may arrive on the audio thread: listener and timer changes wait for
+        // the message thread there.
+        if (onMessageThread())
+            setSyncEnabled (isOn (syncEnabledParam));
+        else
+            pendingSyncEnabled.store (true);
+    }
+    else if (parameterID == receiver_ids::lookahead)
+    {
+        if (onMessageThread())
+            triggerAsyncUpdate();
+        else
+            pendingLookahead.store (true);
+    }
+    else if (isDuckerParameter (parameterID))
+    {
+        duckerParamsDirty.exchange (true);
+    }
+}
+
+void ReceiverProcessorBase::runPendingMessageThreadWork()
+{
+    if (pendingSyncEnabled.exchange (false))
+        setSyncEnabled (isOn (syncEnabledParam));
+    if (pendingLookahead.exchange (false))
+        handleAsyncUpdate();
+}
+
+void ReceiverProcessorBase::handleAsyncUpdate()
+{
+    const auto ms = getLookaheadMs();
+    busLink.setLookaheadMs (ms);
+    // While blocks arrive the latency holds; the next prepareToPlay applies it.
+    if (isProcessingAudio())
+        return;
+    reportLatency (idleLookaheadSamples (ms, getSampleRate()));
+}
+
+void ReceiverProcessorBase::timerCallback()
+{
+    busLink.maintain();
+}
+
+void ReceiverProcessorBase::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (const auto xml = parameters.copyState().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void ReceiverProcessorBase::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (const auto xml = getXmlFromBinary (data, sizeInBytes))
+        if (xml->hasTagName (parameters.state.getType()))
+            parameters.replaceState (juce::ValueTree::fromXml (*xml));
+
+    setSyncEnabled (isOn (syncEnabledParam));
+    handleAsyncUpdate();
+}
+
+bool ReceiverProcessorBase::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto& out = layouts.getMainOutputChannelSet();
+    return (out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo())
+           && layouts.getMainInputChannelSet() == out;
+}
+} // namespace kestrova::common

@@ -1,0 +1,150 @@
+#pragma once
+
+#include "common/dsp/LookaheadDelayLine.h"
+#include "common/plugin/ReceiverBusLink.h"
+#include "common/plugin/ReceiverParameters.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "common/sync/ParametersSyncManager.h"
+
+#include <atomic>
+#include <initializer_list>
+
+namespace kestrova::common
+{
+// What both receiver generations share around their gain stage: the bus reading, the lookahead
+// delay and its latency rules, the instance table, the receiver number, the process and bypass
+// roads, state, timers and the hand-over of parameter changes to the right thread. A generation
+// supplies its gain stage and its sync through the hooks below.
+class ReceiverProcessorBase : public juce::AudioProcessor,
+                              public juce::AudioProcessorValueTreeState::Listener,
+                              public juce::AsyncUpdater,
+                              public juce::Timer
+{
+public:
+    ~ReceiverProcessorBase() override;
+
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
+
+    const juce::String getName() const override { return name; }
+    // No editor until a generation brings its own.
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    juce::AudioProcessorParameter* getBypassParameter() const override { return bypassParam; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+    void handleAsyncUpdate() override;
+    void timerCallback() override;
+
+    int getLookaheadMs() const noexcept;
+    int64_t getLookaheadSamples (double sampleRate) const noexcept;
+    bool isProcessingAudio() const noexcept;
+    bool isLookaheadMatched() noexcept;
+
+    // Runs what parameter changes on other threads left for the message thread (sync on/off,
+    // lookahead). A message-thread timer calls it; tests may call it directly.
+    void runPendingMessageThreadWork();
+
+    juce::AudioProcessorValueTreeState parameters;
+    std::atomic<uint32_t> lastProcessTimeMs { 0 };
+
+    const LookaheadDelayLine& getDelayLine() const noexcept { return delayLine; }
+    ReceiverBusLink& getBusLink() noexcept { return busLink; }
+
+protected:
+    ReceiverProcessorBase (juce::String pluginName, juce::AudioProcessorValueTreeState::ParameterLayout layout);
+
+    // The end of a generation's constructor, once its gain stage and sync exist.
+    void startReceiver (std::initializer_list<const char*> listenedIds);
+    // The start of a generation's destructor, while its gain stage and sync still exist.
+    void stopReceiver();
+
+    virtual void prepareGainStage (double sampleRate, int maximumBlockSize) = 0;
+    virtual void pushDuckerParameters() noexcept = 0;
+    virtual void resetGainStage() noexcept = 0;
+    virtual void duck (float sidechainPeak, juce::AudioBuffer<float>& buffer) noexcept = 0;
+    virtual void onBypassedBlock() noexcept {}
+    // attack, release, amount and threshold; a generation adds its own.
+    virtual bool isDuckerParameter (const juce::String& parameterID) const noexcept;
+    virtual void setSyncEnabled (bool on) = 0;
+    virtual void countBlockForSync() noexcept = 0;
+    virtual void setSyncNonRealtime (bool offline) noexcept = 0;
+
+    juce::RangedAudioParameter* receiverParam = nullptr;
+    juce::RangedAudioParameter* syncEnabledParam = nullptr;
+    juce::RangedAudioParameter* bypassParam = nullptr;
+    juce::RangedAudioParameter* lookaheadParam = nullptr;
+    juce::RangedAudioParameter* attackParam = nullptr;
+    juce::RangedAudioParameter* releaseParam = nullptr;
+    juce::RangedAudioParameter* amountParam = nullptr;
+    juce::RangedAudioParameter* thresholdParam = nullptr;
+
+private:
+    class MessageThreadRelay : public juce::Timer
+    {
+    public:
+        explicit MessageThreadRelay (ReceiverProcessorBase& o) : owner (o) {}
+        void timerCallback() override { owner.runPendingMessageThreadWork(); }
+
+    private:
+        ReceiverProcessorBase& owner;
+    };
+
+    void stampProcessedBlock() noexcept;
+    void clearExtraOutputs (juce::AudioBuffer<float>& buffer) noexcept;
+    void reportLatency (int64_t samples);
+
+    juce::String name;
+    ReceiverBusLink busLink;
+    LookaheadDelayLine delayLine;
+    std::atomic<bool> duckerParamsDirty { false };
+    std::atomic<bool> pendingSyncEnabled { false };
+    std::atomic<bool> pendingLookahead { false };
+    std::vector<const char*> listened;
+    MessageThreadRelay relay { *this };
+    bool stopped = false;
+};
+// A receiver with its generation's parameter sync: the sync hooks of the core, once.
+template <size_t NumSynced>
+class SyncedReceiverProcessor : public ReceiverProcessorBase
+{
+public:
+    void setSyncEnabled (bool on) override { syncManager.setEnabled (on); }
+
+    ParametersSyncManager<NumSynced> syncManager;
+
+protected:
+    SyncedReceiverProcessor (juce::String pluginName, juce::AudioProcessorValueTreeState::ParameterLayout layout,
+                             const ParamSyncLayout<NumSynced>& syncLayout)
+        : ReceiverProcessorBase (std::move (pluginName), std::move (layout)), syncManager (parameters, syncLayout)
+    {
+    }
+
+    void countBlockForSync() noexcept override { syncManager.blocksProcessed.fetch_add (1, std::memory_order_relaxed); }
+    void setSyncNonRealtime (bool offline) noexcept override { syncManager.setNonRealtime (offline); }
+};
+
+// A parameter's value in its own units.
+inline float plainValueOf (const juce::RangedAudioParameter* p) noexcept
+{
+    return p != nullptr ? p->convertFrom0to1 (p->getValue()) : 0.0f;
+}
+} // namespace kestrova::common

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "common/update/UsagePingWorker.h"
+
+#include <memory>
+
+namespace kestrova::common
+{
+// Starts the day's usage report at most once per launcher, unless the host executable's path
+// contains "Media Encoder" (such a host never reports and never learns of updates).
+class UsagePingLauncher
+{
+public:
+    ~UsagePingLauncher();
+
+    // Returns at once; true when a worker was started.
+    bool launch (UpdateContext context);
+
+    // Cancels and joins a running worker; no worker starts afterwards. Safe to call repeatedly.
+    void stop();
+
+    const PublishedUpdate& result() const { return published; }
+
+    bool hasFinished() const;
+
+private:
+    std::atomic<bool> launched { false };
+    PublishedUpdate published;
+
+    mutable std::mutex mutex;
+    std::unique_ptr<UsagePingWorker> worker;
+    bool stopped = false;
+};
+
+// What the receivers and their editors use: one launcher per loaded module.
+
+// Called from each receiver processor's constructor; returns at once. The first call in the
+// module starts the worker; a worker still running when the framework shuts down or the module
+// is unloaded is cancelled and joined there.
+void launchUsagePing (const UpdateProduct& product);
+
+// The same with the whole context given (the product form passes the build's settings and the
+// real host); for tests and tools that bring their own service.
+void launchUsagePing (UpdateContext context);
+
+// Message thread, e.g. on every vertical blank: whether a newer version is known, and the page
+// to open for it (empty while none is known).
+bool updateAvailable();
+juce::String updateUrl();
+} // namespace kestrova::common

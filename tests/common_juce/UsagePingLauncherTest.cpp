@@ -1,0 +1,141 @@
+#include "common/update/PingState.h"
+#include "common/update/UpdateNotification.h"
+#include "tests/common_juce/ProcessThreads.h"
+#include "tests/common_juce/ScriptedUpdateService.h"
+#include "tests/common_juce/TestHome.h"
+#include "tests/common_juce/UpdateTestContext.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace kestrova::common
+{
+namespace
+{
+bool waitUntilFinished (const UsagePingLauncher& launcher, int timeoutMs)
+{
+    for (int waited = 0; ! launcher.hasFinished(); waited += 20)
+    {
+        if (waited > timeoutMs)
+            return false;
+
+        juce::Thread::sleep (20);
+    }
+
+    return true;
+}
+
+class Launcher : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE (service.isRunning()); }
+
+    UpdateContext context (const juce::String& scenario = {}) const
+    {
+        return test::makeTestContext (service.baseUrl (scenario), appData);
+    }
+
+    test::ScriptedUpdateService service;
+    juce::File appData = test::freshFolder ("appdata");
+    UsagePingLauncher launcher;
+};
+
+TEST_F (Launcher, StartsOneWorkerHoweverOftenItIsCalled)
+{
+    EXPECT_TRUE (launcher.launch (context()));
+    EXPECT_FALSE (launcher.launch (context()));
+    ASSERT_TRUE (waitUntilFinished (launcher, 10000));
+
+    // A receiver created after the worker finished starts nothing either.
+    EXPECT_FALSE (launcher.launch (context()));
+    EXPECT_EQ (service.requests().size(), 1u);
+    EXPECT_TRUE (launcher.result().isAvailable());
+}
+
+TEST_F (Launcher, AMediaEncoderHostNeverReports)
+{
+    auto encoder = context();
+    encoder.host.executablePath = [] { return juce::String ("C:\\Program Files\\Adobe\\Adobe Media Encoder 2026\\Adobe Media Encoder.exe"); };
+    EXPECT_FALSE (launcher.launch (encoder));
+    EXPECT_FALSE (launcher.launch (context())); // the process stays excluded
+
+    juce::Thread::sleep (300);
+    EXPECT_TRUE (service.requests().empty());
+    EXPECT_FALSE (appData.getChildFile ("KestrovaDSP").exists());
+    EXPECT_FALSE (launcher.result().isAvailable());
+}
+
+TEST_F (Launcher, OtherSpellingsOfMediaEncoderAreNotExcluded)
+{
+    auto host = context();
+    host.host.executablePath = [] { return juce::String ("/opt/media encoder/bin/app"); };
+    EXPECT_TRUE (launcher.launch (host));
+    ASSERT_TRUE (waitUntilFinished (launcher, 10000));
+    EXPECT_EQ (service.requests().size(), 1u);
+}
+
+TEST_F (Launcher, StopDuringASilentRequestCancelsItAndLeavesNoThread)
+{
+    const auto threadsBefore = test::threadsInProcess();
+    auto silent = context ("silent");
+    silent.service.connectionTimeoutMs = 60000;
+    silent.service.exchangeDeadlineMs = 60000;
+
+    ASSERT_TRUE (launcher.launch (silent));
+    ASSERT_TRUE (service.waitForRequests (1, 10000));
+    EXPECT_GT (test::threadsInProcess(), threadsBefore);
+
+    const auto started = std::chrono::steady_clock::now();
+    launcher.stop();
+    const auto stopSeconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
+
+    // Far below the minute the request would otherwise have been given.
+    EXPECT_LT (stopSeconds, 10.0);
+    EXPECT_TRUE (launcher.hasFinished());
+    EXPECT_EQ (test::threadsInProcess(), threadsBefore);
+    EXPECT_FALSE (launcher.result().isAvailable());
+    // The day was stored before the request: no second try today.
+    EXPECT_EQ (loadPingState (getPingStateFile (appData, editionReceiverProduct.productId)).lastPingDate, "2026-12-14");
+}
+
+TEST_F (Launcher, TheDeadlineEndsASilentRequest)
+{
+    auto silent = context ("silent");
+    silent.service.connectionTimeoutMs = 60000;
+    silent.service.exchangeDeadlineMs = 500;
+
+    ASSERT_TRUE (launcher.launch (silent));
+    EXPECT_TRUE (waitUntilFinished (launcher, 20000));
+    EXPECT_FALSE (launcher.result().isAvailable());
+}
+
+TEST_F (Launcher, NothingStartsAfterStop)
+{
+    launcher.stop();
+    EXPECT_FALSE (launcher.launch (context()));
+    juce::Thread::sleep (200);
+    EXPECT_TRUE (service.requests().empty());
+}
+
+TEST (ModuleUpdateNotification, TheModulesReportPublishesTheUpdateForTheEditors)
+{
+    test::ScriptedUpdateService service;
+    ASSERT_TRUE (service.isRunning());
+    const auto context = test::makeTestContext (service.baseUrl(), test::freshFolder ("appdata"));
+
+    EXPECT_FALSE (updateAvailable());
+    EXPECT_TRUE (updateUrl().isEmpty());
+
+    launchUsagePing (context);
+    launchUsagePing (context); // a second receiver of the module
+
+    for (int waited = 0; ! updateAvailable() && waited < 10000; waited += 20)
+        juce::Thread::sleep (20);
+
+    EXPECT_TRUE (updateAvailable());
+    EXPECT_EQ (updateUrl(), juce::String (test::testSite) + "/download/3.2.0");
+    EXPECT_EQ (service.requests().size(), 1u);
+}
+} // namespace
+} // namespace kestrova::common

@@ -1,8 +1,8 @@
 #include "common/send/SendProcessorBase.h"
 
 #include "common/dsp/LookaheadLatency.h"
+#include "common/plugin/HostPosition.h"
 #include "bus/ProcessStamp.h"
-#include "bus/SharedAudioBusConnection.h"
 #include "common/send/SendGate.h"
 #include "common/send/SendParameters.h"
 #include "platform/Clocks.h"
@@ -15,22 +15,6 @@ namespace
 {
 constexpr int kTimerIntervalMs = 250;
 constexpr int kMaxLookaheadMs = 1000;
-
-int64_t hostPositionSamples (juce::AudioPlayHead* playHead, double sampleRate) noexcept
-{
-    if (playHead == nullptr)
-        return bus::kUnknownPosition;
-    const auto position = playHead->getPosition();
-    if (! position.hasValue())
-        return bus::kUnknownPosition;
-    std::optional<int64_t> samples;
-    std::optional<double> seconds;
-    if (const auto s = position->getTimeInSamples())
-        samples = *s;
-    if (const auto t = position->getTimeInSeconds())
-        seconds = *t;
-    return bus::hostPositionFrom (samples, seconds, sampleRate);
-}
 
 // JUCE 7 keeps the "PARAM" children in ID order; the saved state lists them in layout order.
 void putParametersInLayoutOrder (juce::ValueTree& state, const juce::Array<juce::AudioProcessorParameter*>& layout)
@@ -137,7 +121,7 @@ void SendProcessorBase::publishBlock (const juce::AudioBuffer<float>& buffer) no
     const auto measured = measureBlockPeaks (buffer.getArrayOfReadPointers(), buffer.getNumChannels(), n,
                                              buffer.hasBeenCleared());
     const bool open = isGateOpen (measured.maxPeak, gateThreshold (gateParameter.get()), isSendBypassed());
-    busLink.publish (busParameter.getIndex(), getSampleRate(), hostPositionSamples (getPlayHead(), getSampleRate()), n,
+    busLink.publish (busParameter.getIndex(), getSampleRate(), getHostPositionSamples (getPlayHead(), getSampleRate()), n,
                      gatedPeaks (measured, open));
 }
 

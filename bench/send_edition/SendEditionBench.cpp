@@ -4,9 +4,13 @@
 #include "send_edition/dsp/Compressor.h"
 #include "send_edition/dsp/Equaliser.h"
 
+#include "platform/NamedSharedMemory.h"
+
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <string>
 
 namespace
 {
@@ -96,6 +100,8 @@ BENCHMARK (BM_Equaliser);
 
 int main (int argc, char** argv)
 {
+    // A bus of its own: never meet a user's plug-ins.
+    kestrova::platform::setSharedMemoryNamePrefix ("bench" + std::to_string (::getpid()));
     juce::ScopedJuceInitialiser_GUI juce;
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

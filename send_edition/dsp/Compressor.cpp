@@ -42,31 +42,32 @@ void CompressorState::beginBlock (const CompressorSettings& s) noexcept
 void CompressorState::detect (const float* const* channels, int numChannels, int start, int n, float* target) noexcept
 {
     const float count = static_cast<float> (numChannels);
-    float ms = meanSquare;
+    auto detection = detector();
     for (int i = 0; i < n; ++i)
     {
         float sum = 0.0f;
         for (int ch = 0; ch < numChannels; ++ch)
             sum += channels[ch][start + i];
-        const float x = sum / count;
-        ms = ms + (x * x - ms) * rmsCoeff;
-        // A non-finite voice sample must not leave the detector NaN for ever.
-        ms = std::isfinite (ms) ? ms : 0.0f;
-        target[i] = ms;
+        target[i] = detection.step (sum / count);
     }
-    meanSquare = ms;
+    meanSquare = detection.ms;
+    targetsFromMeanSquares (target, n);
+}
 
+void CompressorState::targetsFromMeanSquares (float* values, int n) const noexcept
+{
     // Silence reads about -120 dB and is floored at -100.
     const float halfKnee = kneeDb * 0.5f;
     const float slope = 1.0f - 1.0f / ratio;
-    const float kneeWidth = 2.0f * kneeDb;
+    // The knee is 8 dB: dividing by 16 and multiplying by 1/16 round alike.
+    const float perKneeWidth = 1.0f / (2.0f * kneeDb);
     for (int i = 0; i < n; ++i)
     {
-        const float u = std::sqrt (target[i] + 1.0e-12f) + 1.0e-9f;
+        const float u = std::sqrt (values[i] + 1.0e-12f) + 1.0e-9f;
         const float level = std::max (fastmath::gainToDecibels (u), -100.0f);
         const float over = level - thresholdDb;
-        const float inKnee = slope * ((over + halfKnee) * (over + halfKnee)) / kneeWidth;
-        target[i] = over > halfKnee ? slope * over : (over > -halfKnee ? inKnee : 0.0f);
+        const float inKnee = slope * ((over + halfKnee) * (over + halfKnee)) * perKneeWidth;
+        values[i] = over > halfKnee ? slope * over : (over > -halfKnee ? inKnee : 0.0f);
     }
 }
 

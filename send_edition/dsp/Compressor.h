@@ -6,6 +6,7 @@
 #endif
 
 #include <algorithm>
+#include <cmath>
 
 namespace kestrova::send_edition
 {
@@ -49,6 +50,11 @@ struct CompressorState
 
     // Samples [start, start + n) of the channels (n <= kChunk): the target reduction per sample.
     void detect (const float* const* channels, int numChannels, int start, int n, float* target) noexcept;
+    // The mean-square detector with its state in a register; store its ms back into meanSquare.
+    struct Detector;
+    inline Detector detector() const noexcept;
+    // Mean squares to target reductions, in place (vectorised).
+    void targetsFromMeanSquares (float* values, int n) const noexcept;
     // The smoothing recursion with its constants in registers (a member would be reloaded after
     // every store through a sample pointer); store() hands the reduction back.
     struct Smoother;
@@ -58,6 +64,26 @@ struct CompressorState
 
     static float thresholdDbFor (float compThreshold) noexcept;
 };
+
+struct CompressorState::Detector
+{
+    float rms;
+    float ms;
+
+    // One sample's mean over the channels in, the mean square out.
+    inline float step (float mean) noexcept
+    {
+        ms = ms + (mean * mean - ms) * rms;
+        // A non-finite voice sample must not leave the detector NaN for ever.
+        ms = std::isfinite (ms) ? ms : 0.0f;
+        return ms;
+    }
+};
+
+inline CompressorState::Detector CompressorState::detector() const noexcept
+{
+    return { rmsCoeff, meanSquare };
+}
 
 struct CompressorState::Smoother
 {

@@ -46,87 +46,97 @@ void VoiceChain::process (float* const* channels, int numChannels, int numSample
     cascade->finish();
 }
 
-// Chunk k is equalised in the same loop as the smoothing of chunk k + 1 runs: two independent
-// recursions that the processor overlaps. The order of operations within each stays that of
-// the compressor over the block followed by the equaliser over the block.
+// Three recursions in one loop, one chunk apart, which the processor overlaps: the equaliser on
+// chunk k, the smoothing of chunk k + 1 and the detector of chunk k + 2. Each still sees its samples
+// in order, so the result is that of the compressor over the block followed by the equaliser.
 void VoiceChain::compressThenEqualise (float* const* ch, int numSamples, StereoCascade& cascade) noexcept
 {
     constexpr int chunk = CompressorState::kChunk;
-    float reduction[2][chunk];
+    const int chunks = (numSamples + chunk - 1) / chunk;
+    auto length = [=] (int k) { return k < chunks ? std::min (chunk, numSamples - k * chunk) : 0; };
     float* l = ch[0];
     float* r = ch[1];
-    auto length = [numSamples] (int start) { return std::min (CompressorState::kChunk, numSamples - start); };
-
-    if (numSamples <= 0)
-        return;
+    auto mean = [l, r] (int i) { return (0.0f + l[i] + r[i]) * 0.5f; }; // the same as ÷ 2, without a divide
+    float values[3][chunk];
+    auto detection = compressor.detector();
     auto smoothing = compressor.smoother();
-    compressor.detect (ch, 2, 0, length (0), reduction[0]);
+
     for (int i = 0; i < length (0); ++i)
-        reduction[0][i] = smoothing.step (reduction[0][i]);
-
-    for (int start = 0, k = 0; start < numSamples; start += chunk, ++k)
+        values[0][i] = detection.step (mean (i));
+    compressor.targetsFromMeanSquares (values[0], length (0));
+    for (int i = 0; i < length (0); ++i)
     {
-        const int n = length (start);
-        compressor.gainReductionDb = smoothing.g;
-        compressor.apply (ch, 2, start, n, reduction[k % 2]);
-
-        const int nextStart = start + chunk;
-        const int m = nextStart < numSamples ? length (nextStart) : 0;
-        float* next = reduction[(k + 1) % 2];
-        if (m > 0)
-            compressor.detect (ch, 2, nextStart, m, next);
-
-        const int both = std::min (n, m);
-        int i = 0;
-        for (; i < both; ++i)
-        {
-            next[i] = smoothing.step (next[i]);
-            cascade.tick (l[start + i], r[start + i]);
-        }
-        for (int j = i; j < n; ++j)
-            cascade.tick (l[start + j], r[start + j]);
-        for (int j = i; j < m; ++j)
-            next[j] = smoothing.step (next[j]);
+        values[0][i] = smoothing.step (values[0][i]);
+        if (i < length (1))
+            values[1][i] = detection.step (mean (chunk + i));
     }
+    compressor.targetsFromMeanSquares (values[1], length (1));
+
+    for (int k = 0; k < chunks; ++k)
+    {
+        const int start = k * chunk;
+        compressor.apply (ch, 2, start, length (k), values[k % 3]);
+        float* smoothed = values[(k + 1) % 3];
+        float* detected = values[(k + 2) % 3];
+        const int toSmooth = length (k + 1);
+        const int toDetect = length (k + 2);
+        for (int i = 0; i < length (k); ++i)
+        {
+            cascade.tick (l[start + i], r[start + i]);
+            if (i < toSmooth)
+                smoothed[i] = smoothing.step (smoothed[i]);
+            if (i < toDetect)
+                detected[i] = detection.step (mean (start + 2 * chunk + i));
+        }
+        compressor.targetsFromMeanSquares (detected, toDetect);
+    }
+    compressor.meanSquare = detection.ms;
     compressor.gainReductionDb = smoothing.g;
 }
 
-// The mirror image: chunk k + 1 is equalised while the smoothing of chunk k runs.
+// The mirror image: the smoothing of chunk k, the detector of chunk k + 1 and the equaliser on
+// chunk k + 2 share one loop.
 void VoiceChain::equaliseThenCompress (float* const* ch, int numSamples, StereoCascade& cascade) noexcept
 {
     constexpr int chunk = CompressorState::kChunk;
-    float reduction[chunk];
+    const int chunks = (numSamples + chunk - 1) / chunk;
+    auto length = [=] (int k) { return k < chunks ? std::min (chunk, numSamples - k * chunk) : 0; };
     float* l = ch[0];
     float* r = ch[1];
-    auto length = [numSamples] (int start) { return std::min (CompressorState::kChunk, numSamples - start); };
+    auto mean = [l, r] (int i) { return (0.0f + l[i] + r[i]) * 0.5f; }; // the same as ÷ 2, without a divide
+    float values[2][chunk];
+    auto detection = compressor.detector();
+    auto smoothing = compressor.smoother();
 
-    if (numSamples <= 0)
-        return;
     for (int i = 0; i < length (0); ++i)
         cascade.tick (l[i], r[i]);
-
-    auto smoothing = compressor.smoother();
-    for (int start = 0; start < numSamples; start += chunk)
+    for (int i = 0; i < length (0); ++i)
     {
-        const int n = length (start);
-        compressor.detect (ch, 2, start, n, reduction);
-
-        const int nextStart = start + chunk;
-        const int m = nextStart < numSamples ? length (nextStart) : 0;
-        const int both = std::min (n, m);
-        int i = 0;
-        for (; i < both; ++i)
-        {
-            reduction[i] = smoothing.step (reduction[i]);
-            cascade.tick (l[nextStart + i], r[nextStart + i]);
-        }
-        for (int j = i; j < n; ++j)
-            reduction[j] = smoothing.step (reduction[j]);
-        for (int j = i; j < m; ++j)
-            cascade.tick (l[nextStart + j], r[nextStart + j]);
-
-        compressor.apply (ch, 2, start, n, reduction);
+        values[0][i] = detection.step (mean (i));
+        if (i < length (1))
+            cascade.tick (l[chunk + i], r[chunk + i]);
     }
+    compressor.targetsFromMeanSquares (values[0], length (0));
+
+    for (int k = 0; k < chunks; ++k)
+    {
+        const int start = k * chunk;
+        float* smoothed = values[k % 2];
+        float* detected = values[(k + 1) % 2];
+        const int toDetect = length (k + 1);
+        const int toEqualise = length (k + 2);
+        for (int i = 0; i < length (k); ++i)
+        {
+            smoothed[i] = smoothing.step (smoothed[i]);
+            if (i < toDetect)
+                detected[i] = detection.step (mean (start + chunk + i));
+            if (i < toEqualise)
+                cascade.tick (l[start + 2 * chunk + i], r[start + 2 * chunk + i]);
+        }
+        compressor.targetsFromMeanSquares (detected, toDetect);
+        compressor.apply (ch, 2, start, length (k), smoothed);
+    }
+    compressor.meanSquare = detection.ms;
     compressor.gainReductionDb = smoothing.g;
 }
 } // namespace kestrova::send_edition

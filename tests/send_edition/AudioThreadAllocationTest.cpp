@@ -1,5 +1,6 @@
 // processBlock must not allocate or take a lock: operator new and pthread_mutex_lock are counted
 // while the flag is up. Its own executable, because it replaces the global operator new.
+#include "send/KestrovaSendAudioProcessor.h"
 #include "send_edition/KestrovaSendAudioProcessor.h"
 #include "tests/send_edition/SendTestSupport.h"
 
@@ -50,17 +51,14 @@ extern "C" int pthread_mutex_lock (pthread_mutex_t* mutex)
     return next (mutex);
 }
 
-TEST (SendEditionAudioThread, ProcessBlockNeitherAllocatesNorLocks)
+// Both roads, 50 blocks each, with the bus attached and the lookahead delay running.
+int allocationsOrLocksWhileProcessing (juce::AudioProcessor& processor)
 {
-    kestrova::test::usePrivateSharedMemory ("alloc");
-    kestrova::send_edition::KestrovaSendAudioProcessor processor;
-    for (const char* id : { "compEnabled", "eqEnabled", "preProcess" })
-        processor.parameters.getParameter (id)->setValueNotifyingHost (1.0f);
-    processor.setLookaheadMs (20);
     kestrova::test::prepare (processor, 48000.0, 512);
-
     auto buffer = kestrova::test::makeBuffer (2, 512, [] (int, int i) { return (i % 17) * 0.05f - 0.4f; });
     juce::MidiBuffer midi;
+    allocations = 0;
+    locks = 0;
     {
         Counting scope;
         for (int block = 0; block < 50; ++block)
@@ -69,6 +67,19 @@ TEST (SendEditionAudioThread, ProcessBlockNeitherAllocatesNorLocks)
             processor.processBlockBypassed (buffer, midi);
         }
     }
-    EXPECT_EQ (allocations.load(), 0);
-    EXPECT_EQ (locks.load(), 0);
+    return allocations.load() + locks.load();
+}
+
+TEST (SendAudioThread, ProcessBlockNeitherAllocatesNorLocks)
+{
+    kestrova::test::usePrivateSharedMemory ("alloc");
+    kestrova::send_edition::KestrovaSendAudioProcessor edition;
+    for (const char* id : { "compEnabled", "eqEnabled", "preProcess" })
+        edition.parameters.getParameter (id)->setValueNotifyingHost (1.0f);
+    edition.setLookaheadMs (20);
+    EXPECT_EQ (allocationsOrLocksWhileProcessing (edition), 0);
+
+    kestrova::send::KestrovaSendAudioProcessor firstGeneration;
+    firstGeneration.setLookaheadMs (20);
+    EXPECT_EQ (allocationsOrLocksWhileProcessing (firstGeneration), 0);
 }

@@ -1,8 +1,9 @@
 #include "common/send/SendProcessorBase.h"
 
+#include "bus/InstanceTable.h"
+#include "bus/ProcessStamp.h"
 #include "common/dsp/LookaheadLatency.h"
 #include "common/plugin/HostPosition.h"
-#include "bus/ProcessStamp.h"
 #include "common/send/SendGate.h"
 #include "common/send/SendParameters.h"
 #include "platform/Clocks.h"
@@ -14,7 +15,7 @@ namespace kestrova::common
 namespace
 {
 constexpr int kTimerIntervalMs = 250;
-constexpr int kMaxLookaheadMs = 1000;
+constexpr int kMaxLookaheadMs = bus::kMaxLookaheadMs;
 
 // JUCE 7 keeps the "PARAM" children in ID order; the saved state lists them in layout order.
 void putParametersInLayoutOrder (juce::ValueTree& state, const juce::Array<juce::AudioProcessorParameter*>& layout)
@@ -32,15 +33,12 @@ void putParametersInLayoutOrder (juce::ValueTree& state, const juce::Array<juce:
     }
 }
 
+// The largest absolute sample of the first two channels, 0 for a buffer flagged as cleared.
 float largestMagnitude (const juce::AudioBuffer<float>& buffer) noexcept
 {
-    if (buffer.hasBeenCleared())
-        return 0.0f;
-    float level = 0.0f;
-    const int n = buffer.getNumSamples();
-    for (int ch = 0; ch < std::min (buffer.getNumChannels(), 2); ++ch)
-        level = std::max (level, buffer.getMagnitude (ch, 0, n));
-    return level;
+    return measureBlockPeaks (buffer.getArrayOfReadPointers(), buffer.getNumChannels(), buffer.getNumSamples(),
+                              buffer.hasBeenCleared())
+        .maxPeak;
 }
 } // namespace
 

@@ -39,21 +39,6 @@ void CompressorState::beginBlock (const CompressorSettings& s) noexcept
     releaseSlowCoeff = onePoleCoefficient (sampleRate, 0.4f);
 }
 
-void CompressorState::detect (const float* const* channels, int numChannels, int start, int n, float* target) noexcept
-{
-    const float count = static_cast<float> (numChannels);
-    auto detection = detector();
-    for (int i = 0; i < n; ++i)
-    {
-        float sum = 0.0f;
-        for (int ch = 0; ch < numChannels; ++ch)
-            sum += channels[ch][start + i];
-        target[i] = detection.step (sum / count);
-    }
-    meanSquare = detection.ms;
-    targetsFromMeanSquares (target, n);
-}
-
 void CompressorState::targetsFromMeanSquares (float* values, int n) const noexcept
 {
     // Silence reads about -120 dB and is floored at -100.
@@ -88,19 +73,45 @@ void CompressorState::process (float* const* channels, int numChannels, int numS
                                const CompressorSettings& settings) noexcept
 {
     beginBlock (settings);
-    if (numChannels <= 0 || channels == nullptr)
+    if (numChannels <= 0 || channels == nullptr || numSamples <= 0)
         return;
 
-    float reduction[kChunk];
-    for (int start = 0; start < numSamples; start += kChunk)
+    // The detector of chunk k + 1 runs in the same loop as the smoothing of chunk k: two
+    // independent recursions that the processor overlaps, each still in sample order.
+    const float count = static_cast<float> (numChannels);
+    auto mean = [=] (int i)
     {
-        const int n = std::min (kChunk, numSamples - start);
-        detect (channels, numChannels, start, n, reduction);
-        auto smoothing = smoother();
-        for (int i = 0; i < n; ++i)
-            reduction[i] = smoothing.step (reduction[i]);
-        gainReductionDb = smoothing.g;
-        apply (channels, numChannels, start, n, reduction);
+        float sum = 0.0f;
+        for (int ch = 0; ch < numChannels; ++ch)
+            sum += channels[ch][i];
+        return sum / count;
+    };
+    const int chunks = (numSamples + kChunk - 1) / kChunk;
+    auto length = [=] (int k) { return k < chunks ? std::min (kChunk, numSamples - k * kChunk) : 0; };
+    float values[2][kChunk];
+    auto detection = detector();
+    auto smoothing = smoother();
+
+    for (int i = 0; i < length (0); ++i)
+        values[0][i] = detection.step (mean (i));
+    targetsFromMeanSquares (values[0], length (0));
+
+    for (int k = 0; k < chunks; ++k)
+    {
+        const int start = k * kChunk;
+        float* smoothed = values[k % 2];
+        float* detected = values[(k + 1) % 2];
+        const int toDetect = length (k + 1);
+        for (int i = 0; i < length (k); ++i)
+        {
+            smoothed[i] = smoothing.step (smoothed[i]);
+            if (i < toDetect)
+                detected[i] = detection.step (mean (start + kChunk + i));
+        }
+        targetsFromMeanSquares (detected, toDetect);
+        apply (channels, numChannels, start, length (k), smoothed);
     }
+    meanSquare = detection.ms;
+    gainReductionDb = smoothing.g;
 }
 } // namespace kestrova::send_edition

@@ -21,8 +21,8 @@ struct CompressorSettings
 // one gain per sample from the mean of all channels.
 //
 // A block runs in stages over chunks of at most kChunk samples, so that the level and gain curves
-// vectorise and only the two recursions (detector, smoothing) run sample by sample:
-// detect (mean square and target reduction), smooth (the smoothed reduction), apply (gain).
+// vectorise and only the two recursions (detector, smoothing) run sample by sample: the
+// detector's mean squares, their target reductions, the smoothed reductions, the gain.
 struct CompressorState
 {
     static constexpr int kChunk = 64;
@@ -48,8 +48,6 @@ struct CompressorState
     void process (float* const* channels, int numChannels, int numSamples,
                   const CompressorSettings& settings) noexcept;
 
-    // Samples [start, start + n) of the channels (n <= kChunk): the target reduction per sample.
-    void detect (const float* const* channels, int numChannels, int start, int n, float* target) noexcept;
     // The mean-square detector with its state in a register; store its ms back into meanSquare.
     struct Detector;
     inline Detector detector() const noexcept;

@@ -54,7 +54,7 @@ struct CompressorState
     // Mean squares to target reductions, in place (vectorised).
     void targetsFromMeanSquares (float* values, int n) const noexcept;
     // The smoothing recursion with its constants in registers (a member would be reloaded after
-    // every store through a sample pointer); store() hands the reduction back.
+    // every store through a sample pointer); store its g back into gainReductionDb.
     struct Smoother;
     inline Smoother smoother() const noexcept;
     // Gain from the smoothed reductions, make-up included, on samples [start, start + n).

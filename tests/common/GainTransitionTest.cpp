@@ -148,3 +148,32 @@ TEST (GainTransition, FillMatchesSampleBySampleIncludingSettledStretches)
         ASSERT_EQ (a, b);
     }
 }
+
+// The whole chain from rest: kneed attack of 70 ms, release knob 400 ms, 5 ms smoothing and the
+// gain law for 15 dB, on DC 1.0 at 48000 Hz in blocks of 512. Golden output samples from a
+// separate script that runs the envelope steps in single precision where the ducker keeps floats.
+TEST (DuckingEnvelope, AttackThenReleaseOutputMatchesTheFormulas)
+{
+    DuckingEnvelope env (AttackLengthRule::kneed);
+    env.prepare (48000.0, 512);
+    env.setParameters (70.0f, 400.0f, 15.0f, -35.0f);
+    env.reset();
+    const auto noop = [] (const float*, float* const*, int, int, int) {};
+
+    // 59 blocks above the threshold, then the release from sample 30209 on.
+    constexpr int kTotal = 90208, kReleaseFrom = 59 * 512;
+    std::vector<float> out (kTotal, 1.0f);
+    for (int offset = 0; offset < kTotal; offset += 512)
+    {
+        float* ch[] = { out.data() + offset };
+        env.process (offset < kReleaseFrom ? 1.0f : 0.0f, ch, 1, std::min (512, kTotal - offset), noop);
+    }
+    const struct { size_t sample; double gain; } golden[] = {
+        { 1, 1.0 },             { 100, 0.99998591 },    { 1000, 0.993020313 },  { 5000, 0.787201664 },
+        { 10000, 0.424763502 }, { 19626, 0.17805409 },  { 19627, 0.178053155 }, { 30208, 0.177830138 },
+        { 31208, 0.181168767 }, { 40208, 0.250609672 }, { 60208, 0.586603981 }, { 75208, 0.832443218 },
+        { 90208, 0.970882185 },
+    };
+    for (const auto& g : golden)
+        EXPECT_NEAR (out[g.sample - 1], g.gain, 2.0e-6) << g.sample;
+}

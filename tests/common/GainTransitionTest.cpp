@@ -52,6 +52,18 @@ TEST (GainTransition, LengthsInSamplesFollowTheRule)
     }
     EXPECT_NEAR (edition.getAttackSamples(), 48000.0, 1.0e-3);
     EXPECT_NEAR (firstGeneration.getAttackSamples(), 280373.8, 0.1);
+
+    // The linear length is seconds × 5.841121495327103 × rate, in that order, to the last bit.
+    const struct { double rate; float seconds; double samples; } linear[] = {
+        { 48000.0, 1.0f, 280373.83177570096 }, { 44100.0, 5.0f * 0.001f, 1287.967380882615 },
+        { 48000.0, 70.0f * 0.001f, 19626.16830785698 },
+    };
+    for (const auto& c : linear)
+    {
+        firstGeneration.setSampleRate (c.rate);
+        firstGeneration.setTimes (c.seconds, 0.1f);
+        EXPECT_EQ (firstGeneration.getAttackSamples(), c.samples) << c.seconds;
+    }
     // A release knob of 400 ms gives a full release of about 1482 ms.
     EXPECT_NEAR (edition.getReleaseSamples() / 48.0, 1482.13, 0.05);
 }

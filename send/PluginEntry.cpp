@@ -1,6 +1,6 @@
-#include "common/plugin/PassThroughProcessor.h"
+#include "send/KestrovaSendAudioProcessor.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new kestrova::common::PassThroughProcessor ("SEND-Kestrova");
+    return new kestrova::send::KestrovaSendAudioProcessor();
 }

@@ -1,6 +1,6 @@
-#include "common/plugin/PassThroughProcessor.h"
+#include "send_edition/KestrovaSendAudioProcessor.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new kestrova::common::PassThroughProcessor ("SEND+KestrovaXENRA");
+    return new kestrova::send_edition::KestrovaSendAudioProcessor();
 }

@@ -41,7 +41,11 @@ GainTransition::GainTransition (AttackLengthRule rule) noexcept : attackRule (ru
 
 void GainTransition::updateLengths() noexcept
 {
-    attackSamples = sampleRate * fullAttackMs (attackSeconds * 1000.0, attackRule) * 0.001;
+    // The linear rule is kept in its own order of operations (seconds × factor × rate), so that
+    // its lengths do not move by a rounding step through the millisecond form.
+    attackSamples = attackRule == AttackLengthRule::linear
+                        ? attackSeconds * kLinearAttackFactor * sampleRate
+                        : sampleRate * fullAttackMs (attackSeconds * 1000.0, attackRule) * 0.001;
     releaseSamples = releaseSeconds * kReleaseFactor * sampleRate;
 }
 

@@ -16,7 +16,8 @@ PeakFilterShape makePeakFilterShape (double sampleRate, float frequency, float q
 
 BiquadCoefficients makePeakCoefficients (const PeakFilterShape& shape, float gainFactor) noexcept
 {
-    const auto A = std::max (0.0f, std::sqrt (gainFactor));
+    // The gain is floored at 1e-15 so that a vanishing gain cannot divide by zero.
+    const auto A = std::sqrt (std::max (1.0e-15f, gainFactor));
     const auto alphaTimesA = shape.alpha * A;
     const auto alphaOverA = shape.alpha / A;
     const auto inv = 1.0f / (1.0f + alphaOverA);

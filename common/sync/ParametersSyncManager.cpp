@@ -1,5 +1,6 @@
 #include "common/sync/ParametersSyncManager.h"
 
+#include "bus/SaturatingMath.h"
 #include "common/sync/PlainValue.h"
 
 #include <cmath>
@@ -147,8 +148,10 @@ void ParametersSyncManager<N>::poll()
     lastVersion.store (v);
 
     const auto ownActiveMs = lastActiveMs.load();
+    // The writer's time comes from another process: its distance saturates instead of wrapping.
+    const auto apart = bus::saturatingSubtract (ownActiveMs, copy->writerActiveMs);
     if (copy->writerId == writerId || v == 0 || ownActiveMs == 0 || copy->writerActiveMs == 0
-        || std::abs (ownActiveMs - copy->writerActiveMs) > kActivityWindowMs)
+        || apart > kActivityWindowMs || apart < -kActivityWindowMs)
         return;
 
     // Values come from another process: a block with anything not finite is dropped whole.

@@ -199,3 +199,48 @@ TEST (Ducker, SwitchingCarveOffClearsItsState)
     EXPECT_NEAR (sineAmplitudeAfter (d, 2000.0, 0, 2), 1.0, 1.0e-5);
     EXPECT_EQ (d.carveMeterDb.load(), 0.0f);
 }
+
+// Golden values from a separate script: the cookbook bell in double precision, cut per 32-sample
+// chunk from the envelope at the chunk's last sample (31, 63, 69 for a block of 70).
+TEST (PeakFilterCarve, ChunksTakeTheirCutFromTheirLastSample)
+{
+    PeakFilterCarve carve;
+    carve.prepare (kRate);
+    carve.setSettings (2000.0f, 12.0f, 0.7f);
+    std::vector<float> envelope (70), left (70), right (70);
+    for (size_t i = 0; i < 70; ++i)
+    {
+        envelope[i] = static_cast<float> (static_cast<double> (i) / 69.0);
+        left[i] = right[i] = static_cast<float> (std::sin (2.0 * M_PI * 1000.0 * static_cast<double> (i) / kRate) + 0.25);
+    }
+    float* channels[] = { left.data(), right.data() };
+    carve.process (envelope.data(), channels, 2, 0, 70);
+
+    const struct { size_t index; double value; } golden[] = {
+        { 0, 0.226720032 },   { 10, 0.922627959 }, { 31, -0.177700698 }, { 32, -0.197327992 },
+        { 50, 0.0538608634 }, { 63, 0.784314117 }, { 64, 0.775359044 },  { 69, 0.672799878 },
+    };
+    for (const auto& g : golden)
+    {
+        EXPECT_NEAR (left[g.index], g.value, 5.0e-6) << g.index;
+        EXPECT_EQ (right[g.index], left[g.index]) << g.index;
+    }
+
+    // A new frequency with the cut unchanged still brings new coefficients at the next chunk.
+    const auto before = carve.getCoefficients();
+    carve.setSettings (500.0f, 12.0f, 0.7f);
+    carve.process (envelope.data() + 38, channels, 2, 0, 32); // same cut as the last chunk
+    EXPECT_NE (carve.getCoefficients().b1, before.b1);
+}
+
+TEST (PeakFilterCarve, GainFactorIsFlooredLikeTheFrameworkBell)
+{
+    // A = sqrt(max(1e-15, gain)): a vanishing gain still gives finite coefficients.
+    const auto c = makePeakCoefficients (kRate, 1000.0f, 0.7f, 0.0f);
+    const struct { float actual; double golden; } cases[] = {
+        { c.b0, 3.39179988e-07 }, { c.b1, -6.72556511e-07 }, { c.b2, 3.39179986e-07 },
+        { c.a1, -6.72556511e-07 }, { c.a2, -0.999999322 },
+    };
+    for (const auto& k : cases)
+        EXPECT_NEAR (k.actual, k.golden, 1.0e-6 * std::max (1.0, std::abs (k.golden)) + 1.0e-12);
+}

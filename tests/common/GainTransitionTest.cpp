@@ -52,6 +52,18 @@ TEST (GainTransition, LengthsInSamplesFollowTheRule)
     }
     EXPECT_NEAR (edition.getAttackSamples(), 48000.0, 1.0e-3);
     EXPECT_NEAR (firstGeneration.getAttackSamples(), 280373.8, 0.1);
+
+    // The linear length is seconds × 5.841121495327103 × rate, in that order, to the last bit.
+    const struct { double rate; float seconds; double samples; } linear[] = {
+        { 48000.0, 1.0f, 280373.83177570096 }, { 44100.0, 5.0f * 0.001f, 1287.967380882615 },
+        { 48000.0, 70.0f * 0.001f, 19626.16830785698 },
+    };
+    for (const auto& c : linear)
+    {
+        firstGeneration.setSampleRate (c.rate);
+        firstGeneration.setTimes (c.seconds, 0.1f);
+        EXPECT_EQ (firstGeneration.getAttackSamples(), c.samples) << c.seconds;
+    }
     // A release knob of 400 ms gives a full release of about 1482 ms.
     EXPECT_NEAR (edition.getReleaseSamples() / 48.0, 1482.13, 0.05);
 }
@@ -147,4 +159,33 @@ TEST (GainTransition, FillMatchesSampleBySampleIncludingSettledStretches)
         EXPECT_EQ (filled.fill (b.data(), 4096), peak);
         ASSERT_EQ (a, b);
     }
+}
+
+// The whole chain from rest: kneed attack of 70 ms, release knob 400 ms, 5 ms smoothing and the
+// gain law for 15 dB, on DC 1.0 at 48000 Hz in blocks of 512. Golden output samples from a
+// separate script that runs the envelope steps in single precision where the ducker keeps floats.
+TEST (DuckingEnvelope, AttackThenReleaseOutputMatchesTheFormulas)
+{
+    DuckingEnvelope env (AttackLengthRule::kneed);
+    env.prepare (48000.0, 512);
+    env.setParameters (70.0f, 400.0f, 15.0f, -35.0f);
+    env.reset();
+    const auto noop = [] (const float*, float* const*, int, int, int) {};
+
+    // 59 blocks above the threshold, then the release from sample 30209 on.
+    constexpr int kTotal = 90208, kReleaseFrom = 59 * 512;
+    std::vector<float> out (kTotal, 1.0f);
+    for (int offset = 0; offset < kTotal; offset += 512)
+    {
+        float* ch[] = { out.data() + offset };
+        env.process (offset < kReleaseFrom ? 1.0f : 0.0f, ch, 1, std::min (512, kTotal - offset), noop);
+    }
+    const struct { size_t sample; double gain; } golden[] = {
+        { 1, 1.0 },             { 100, 0.99998591 },    { 1000, 0.993020313 },  { 5000, 0.787201664 },
+        { 10000, 0.424763502 }, { 19626, 0.17805409 },  { 19627, 0.178053155 }, { 30208, 0.177830138 },
+        { 31208, 0.181168767 }, { 40208, 0.250609672 }, { 60208, 0.586603981 }, { 75208, 0.832443218 },
+        { 90208, 0.970882185 },
+    };
+    for (const auto& g : golden)
+        EXPECT_NEAR (out[g.sample - 1], g.gain, 2.0e-6) << g.sample;
 }

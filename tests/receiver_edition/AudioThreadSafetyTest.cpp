@@ -1,5 +1,6 @@
-// No allocation and no lock on the audio thread: operator new and pthread_mutex_lock are counted
-// while a flag on the calling thread is set around processBlock.
+// No allocation and no lock on the audio thread of either receiver generation: operator new and
+// pthread_mutex_lock are counted while a flag on the calling thread is set around processBlock.
+#include "receiver/KestrovaReceiverAudioProcessor.h"
 #include "receiver_edition/KestrovaReceiverAudioProcessor.h"
 #include "tests/receiver_edition/ProcessorTestSupport.h"
 
@@ -61,16 +62,21 @@ TEST (ReceiverEditionAudioThread, TheCountersSeeAllocationsAndLocks)
     EXPECT_GE (locks.exchange (0), 1);
 }
 
-TEST (ReceiverEditionAudioThread, NoAllocationNoLockInAnyRoad)
+namespace
+{
+// Every road of one receiver generation, with the counters on around each process call only.
+template <typename Processor>
+void driveEveryRoad()
 {
     allocations = 0;
     locks = 0;
-    receiver_edition::KestrovaReceiverAudioProcessor p;
+    Processor p;
     TestPlayHead playHead;
     TestSendWriter send;
     p.setPlayHead (&playHead);
     setPlain (p.parameters, "lookahead", 2.0f);
-    setPlain (p.parameters, "eq_carve", 1.0f);
+    if (p.parameters.getParameter ("eq_carve") != nullptr) // the edition's carve
+        setPlain (p.parameters, "eq_carve", 1.0f);
     setPlain (p.parameters, "sync_enabled", 1.0f);
     p.setRateAndBufferSizeDetails (48000.0, 512);
     p.prepareToPlay (48000.0, 512);
@@ -106,4 +112,15 @@ TEST (ReceiverEditionAudioThread, NoAllocationNoLockInAnyRoad)
 
     EXPECT_EQ (allocations.load(), 0);
     EXPECT_EQ (locks.load(), 0);
+}
+} // namespace
+
+TEST (ReceiverEditionAudioThread, NoAllocationNoLockInAnyRoad)
+{
+    driveEveryRoad<receiver_edition::KestrovaReceiverAudioProcessor>();
+}
+
+TEST (FirstGenerationReceiverAudioThread, NoAllocationNoLockInAnyRoad)
+{
+    driveEveryRoad<receiver::KestrovaReceiverAudioProcessor>();
 }

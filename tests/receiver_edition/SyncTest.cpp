@@ -138,6 +138,14 @@ TEST (ReceiverEditionSync, ForeignBlocksAreCheckedBeforeTheyApply)
     s.b.syncManager.poll();
     EXPECT_EQ (plain (s.b.parameters, "attack"), 1000.0f);
 
+    // Activity times at the ends of the range are far away, not wrapped round to near.
+    for (const auto extreme : { std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max() })
+    {
+        block.publish (12345, values, now, extreme);
+        s.b.syncManager.poll();
+        EXPECT_EQ (plain (s.b.parameters, "attack"), 1000.0f) << extreme;
+    }
+
     // Its own identity is never applied.
     block.publish (s.b.syncManager.getWriterId(), values, now, now);
     s.b.syncManager.poll();

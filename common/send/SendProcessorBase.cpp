@@ -1,0 +1,221 @@
+#include "common/send/SendProcessorBase.h"
+
+#include "bus/InstanceTable.h"
+#include "bus/ProcessStamp.h"
+#include "common/dsp/LookaheadLatency.h"
+#include "common/plugin/HostPosition.h"
+#include "common/send/SendGate.h"
+#include "common/send/SendParameters.h"
+#include "platform/Clocks.h"
+
+#include <algorithm>
+
+namespace kestrova::common
+{
+namespace
+{
+constexpr int kTimerIntervalMs = 250;
+constexpr int kMaxLookaheadMs = bus::kMaxLookaheadMs;
+
+// JUCE 7 keeps the "PARAM" children in ID order; the saved state lists them in layout order.
+void putParametersInLayoutOrder (juce::ValueTree& state, const juce::Array<juce::AudioProcessorParameter*>& layout)
+{
+    int next = 0;
+    for (auto* parameter : layout)
+    {
+        auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter);
+        if (withId == nullptr)
+            continue;
+        const auto child = state.getChildWithProperty ("id", withId->getParameterID());
+        if (! child.isValid())
+            continue;
+        state.moveChild (state.indexOf (child), next++, nullptr);
+    }
+}
+
+// The largest absolute sample of the first two channels, 0 for a buffer flagged as cleared.
+float largestMagnitude (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    return measureBlockPeaks (buffer.getArrayOfReadPointers(), buffer.getNumChannels(), buffer.getNumSamples(),
+                              buffer.hasBeenCleared())
+        .maxPeak;
+}
+} // namespace
+
+SendProcessorBase::SendProcessorBase (juce::String name, juce::AudioProcessorValueTreeState::ParameterLayout layout)
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, nullptr, kParametersStateType, std::move (layout)),
+      pluginName (std::move (name)),
+      busParameter (parameterById<juce::AudioParameterChoice> (parameters, kBusParameterId)),
+      gateParameter (parameterById<juce::AudioParameterFloat> (parameters, kGateParameterId))
+{
+    if (auto index = busLink.assignNewInstance())
+    {
+        busParameter.beginChangeGesture();
+        busParameter.setValueNotifyingHost (busParameter.convertTo0to1 (static_cast<float> (*index)));
+        busParameter.endChangeGesture();
+    }
+    // After the automatic choice, so that it does not count as the user's.
+    parameters.addParameterListener (kBusParameterId, this);
+    listening = true;
+
+    currentLookaheadMs.store (0, std::memory_order_release);
+    if (getLatencySamples() != 0)
+        setLatencySamples (0);
+    startTimer (kTimerIntervalMs);
+}
+
+SendProcessorBase::~SendProcessorBase()
+{
+    stopTimer();
+    busLink.release();
+    if (listening)
+        parameters.removeParameterListener (kBusParameterId, this);
+    delayLine.release();
+}
+
+bool SendProcessorBase::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto& out = layouts.getMainOutputChannelSet();
+    return (out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo())
+           && layouts.getMainInputChannelSet() == out;
+}
+
+void SendProcessorBase::prepareToPlay (double sampleRate, int maximumBlockSize)
+{
+    busLink.prepare (sampleRate);
+
+    const int64_t delay = preparedLookaheadSamples (getCurrentLookaheadMs(), sampleRate, maximumBlockSize, std::nullopt);
+    delayLine.prepare (std::max<int64_t> (delay, 0));
+    if (delay != getLatencySamples())
+        setLatencySamples (static_cast<int> (delay));
+
+    outputMeter.reset (sampleRate);
+    outputMeter.publishedLevel.store (0.0f, std::memory_order_relaxed);
+    prepareVoice (sampleRate, getTotalNumInputChannels());
+}
+
+void SendProcessorBase::stampBlock() noexcept
+{
+    lastProcessTimeMs.store (bus::processStampFrom (platform::millisecondCounter()), std::memory_order_relaxed);
+    busLink.notifyProcessed();
+}
+
+void SendProcessorBase::clearExtraOutputs (juce::AudioBuffer<float>& buffer) const noexcept
+{
+    if (buffer.hasBeenCleared())
+        return;
+    const int first = getTotalNumInputChannels();
+    const int last = std::min (getTotalNumOutputChannels(), buffer.getNumChannels());
+    for (int ch = first; ch < last; ++ch)
+        buffer.clear (ch, 0, buffer.getNumSamples());
+}
+
+void SendProcessorBase::publishBlock (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    const int n = buffer.getNumSamples();
+    const auto measured = measureBlockPeaks (buffer.getArrayOfReadPointers(), buffer.getNumChannels(), n,
+                                             buffer.hasBeenCleared());
+    const bool open = isGateOpen (measured.maxPeak, gateThreshold (gateParameter.get()), isSendBypassed());
+    busLink.publish (busParameter.getIndex(), getSampleRate(), getHostPositionSamples (getPlayHead(), getSampleRate()), n,
+                     gatedPeaks (measured, open));
+}
+
+void SendProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    stampBlock();
+    juce::ScopedNoDenormals noDenormals;
+    clearExtraOutputs (buffer);
+
+    const bool voiceFirst = runsVoiceBeforeSend();
+    if (voiceFirst)
+        runVoice (buffer);
+
+    const bool attached = busLink.isAttached();
+    if (attached)
+        publishBlock (buffer);
+
+    delayLine.process (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples(),
+                       getTotalNumInputChannels());
+
+    if (attached)
+        outputMeter.update (largestMagnitude (buffer), buffer.getNumSamples());
+
+    if (! voiceFirst)
+        runVoice (buffer);
+    finishVoiceBlock (buffer.getNumSamples(), delayLine.getDelaySamples(), voiceFirst);
+}
+
+void SendProcessorBase::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    stampBlock();
+    clearExtraOutputs (buffer);
+    delayLine.process (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples(),
+                       getTotalNumInputChannels());
+    // The held level stays; the meter reads 0 while bypassed.
+    outputMeter.publishedLevel.store (0.0f, std::memory_order_relaxed);
+    voiceBypassed();
+}
+
+void SendProcessorBase::parameterChanged (const juce::String& parameterId, float)
+{
+    if (parameterId == kBusParameterId)
+        busLink.noteUserChoice (busParameter.getIndex());
+}
+
+bool SendProcessorBase::isProcessingAudio() const noexcept
+{
+    return bus::processedRecently (getLastProcessTimeMs(), platform::millisecondCounter());
+}
+
+void SendProcessorBase::timerCallback()
+{
+    busLink.maintain();
+    if (isProcessingAudio())
+        return; // the lookahead never changes while blocks arrive
+    if (auto target = busLink.followReceiverLookahead (getLastProcessTimeMs(), getCurrentLookaheadMs()))
+        setLookaheadMs (*target);
+}
+
+void SendProcessorBase::setLookaheadMs (int ms)
+{
+    const int v = std::clamp (ms, 0, kMaxLookaheadMs);
+    currentLookaheadMs.store (v, std::memory_order_release);
+    busLink.setLookaheadMs (v);
+    parameters.state.setProperty (kLookaheadMsProperty, v, nullptr);
+    const auto latency = idleLookaheadSamples (v, getSampleRate());
+    if (latency != getLatencySamples())
+        setLatencySamples (static_cast<int> (latency));
+}
+
+void SendProcessorBase::getStateInformation (juce::MemoryBlock& destination)
+{
+    // The lookahead goes into the copy: the host may call this from its own thread, and the live
+    // tree belongs to the message thread.
+    auto state = parameters.copyState();
+    state.setProperty (kLookaheadMsProperty, getCurrentLookaheadMs(), nullptr);
+    putParametersInLayoutOrder (state, getParameters());
+    if (auto xml = state.createXml())
+        copyXmlToBinary (*xml, destination);
+}
+
+void SendProcessorBase::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (auto xml = getXmlFromBinary (data, sizeInBytes))
+        if (xml->hasTagName (parameters.state.getType()))
+            parameters.replaceState (juce::ValueTree::fromXml (*xml));
+
+    const int stored = parameters.state.getProperty (kLookaheadMsProperty, 0);
+    if (isProcessingAudio())
+    {
+        // While audio runs the latency is left alone; the next prepareToPlay applies it.
+        const int v = std::clamp (stored, 0, kMaxLookaheadMs);
+        currentLookaheadMs.store (v, std::memory_order_release);
+        busLink.setLookaheadMs (v);
+        return;
+    }
+    setLookaheadMs (stored);
+}
+} // namespace kestrova::common

@@ -1,0 +1,149 @@
+// The whole equaliser measured on sines through the real filters, against the golden responses of
+// golden/eq_compressor_golden.py.
+#include "send_edition/dsp/Equaliser.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+using namespace kestrova::send_edition;
+
+namespace
+{
+double measuredGainDb (EqualiserSettings settings, double frequency, double fs = 48000.0)
+{
+    ThreeBandEqualiser eq;
+    eq.prepare (fs, 1);
+    const int n = static_cast<int> (fs); // 1 s; settle over the first half
+    std::vector<float> x (static_cast<size_t> (n));
+    for (int i = 0; i < n; ++i)
+        x[static_cast<size_t> (i)] = static_cast<float> (std::sin (2.0 * std::numbers::pi * frequency * i / fs));
+    const std::vector<float> input = x;
+    for (int start = 0; start < n; start += 512)
+    {
+        float* ch[] = { x.data() + start };
+        eq.process (ch, 1, std::min (512, n - start), settings);
+    }
+    double inEnergy = 0, outEnergy = 0;
+    for (int i = n / 2; i < n; ++i)
+    {
+        inEnergy += double (input[size_t (i)]) * input[size_t (i)];
+        outEnergy += double (x[size_t (i)]) * x[size_t (i)];
+    }
+    return 10.0 * std::log10 (outEnergy / inEnergy);
+}
+
+EqualiserSettings flat()
+{
+    return {};
+}
+} // namespace
+
+struct SineCase
+{
+    const char* name;
+    EqualiserSettings settings;
+    double frequency, expectedDb;
+};
+
+TEST (ThreeBandEqualiser, SineResponses)
+{
+    auto peak = flat();
+    peak.peakGain = 6.0f;
+    auto low = flat();
+    low.lowShelfGain = 6.0f;
+    auto high = flat();
+    high.highShelfGain = -6.0f;
+
+    const SineCase cases[] = {
+        { "flat", flat(), 50.0, 0.0 },
+        { "flat", flat(), 1000.0, 0.0 },
+        { "flat", flat(), 12000.0, 0.0 },
+        { "peak", peak, 1000.0, 6.000003 },
+        { "peak", peak, 8000.0, 0.205143 },
+        { "low shelf", low, 100.0, 3.0 },
+        { "low shelf", low, 2000.0, 0.0 },
+        { "high shelf", high, 8000.0, -3.0 },
+        { "high shelf", high, 16000.0, -5.633668 },
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR (measuredGainDb (c.settings, c.frequency), c.expectedDb, 0.02) << c.name << " at " << c.frequency;
+}
+
+TEST (ThreeBandEqualiser, ProcessBeforePrepareTouchesNothing)
+{
+    ThreeBandEqualiser eq;
+    std::vector<float> x { 1.0f, 0.5f, -0.25f };
+    const auto before = x;
+    float* ch[] = { x.data() };
+    eq.process (ch, 1, 3, flat());
+    EXPECT_EQ (x, before);
+}
+
+TEST (ThreeBandEqualiser, FewerBufferChannelsThanPreparedIsSafe)
+{
+    ThreeBandEqualiser eq;
+    eq.prepare (48000.0, 2);
+    std::vector<float> x (64, 0.5f);
+    float* ch[] = { x.data() };
+    auto s = flat();
+    s.peakGain = 6.0f;
+    eq.process (ch, 1, 64, s); // reads one channel only
+    for (float v : x)
+        EXPECT_TRUE (std::isfinite (v));
+}
+
+TEST (ThreeBandEqualiser, LowSampleRatesStayFinite)
+{
+    for (double fs : { 8000.0, 11025.0 })
+    {
+        auto s = flat();
+        s.highShelfFreq = 20000.0f;
+        s.highShelfGain = 18.0f;
+        s.peakFreq = 8000.0f;
+        s.peakGain = -18.0f;
+        s.lowShelfGain = 12.0f;
+        const double db = measuredGainDb (s, 300.0, fs);
+        EXPECT_TRUE (std::isfinite (db)) << fs;
+    }
+}
+
+TEST (ThreeBandEqualiser, DecibelsToGain)
+{
+    EXPECT_NEAR (decibelsToGain (-18.0f), 0.125893f, 1e-6f);
+    EXPECT_EQ (decibelsToGain (-100.0f), 0.0f);
+    EXPECT_FLOAT_EQ (decibelsToGain (0.0f), 1.0f);
+}
+
+// Channel pairs take the interleaved stereo path; it must match the single-channel path bit for bit.
+TEST (ThreeBandEqualiser, StereoPathMatchesMonoPath)
+{
+    auto s = flat();
+    s.peakGain = 7.0f;
+    s.lowShelfGain = -3.0f;
+    s.highShelfGain = 4.0f;
+    ThreeBandEqualiser stereo, left, right;
+    stereo.prepare (44100.0, 2);
+    left.prepare (44100.0, 1);
+    right.prepare (44100.0, 1);
+    for (int block = 0; block < 4; ++block)
+    {
+        std::vector<float> l (300), r (300);
+        for (int i = 0; i < 300; ++i)
+        {
+            l[size_t (i)] = std::sin (0.05f * float (i + 300 * block));
+            r[size_t (i)] = 0.5f * std::cos (0.011f * float (i + 300 * block));
+        }
+        auto lm = l, rm = r;
+        float* both[] = { l.data(), r.data() };
+        float* onlyLeft[] = { lm.data() };
+        float* onlyRight[] = { rm.data() };
+        stereo.process (both, 2, 300, s);
+        left.process (onlyLeft, 1, 300, s);
+        right.process (onlyRight, 1, 300, s);
+        ASSERT_EQ (l, lm) << block;
+        ASSERT_EQ (r, rm) << block;
+    }
+}

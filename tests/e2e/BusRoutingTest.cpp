@@ -36,8 +36,6 @@ class BusRouting : public ::testing::TestWithParam<RoutingCase>
 TEST_P (BusRouting, VoiceDucksTheMusicOnlyWhenGateThresholdAndBypassesLetItThrough)
 {
     const auto& c = GetParam();
-    KESTROVA_REQUIRE_ENGINES (c.send, c.receiver);
-
     auto scenario = DuckingScenario::between (c.send, c.receiver, 2); // 100 ms lookahead
     scenario.sendParameters = c.sendParameters;
     scenario.receiverParameters = c.receiverParameters;

@@ -68,10 +68,5 @@ DuckingRender renderDuckingInTwoProcesses (const ScratchFolder& folder, const Du
 // on, with the send writing each block before the receiver reads it.
 void expectGainFollowsModel (const DuckingRender& render, const DuckingScenario& scenario);
 
-// Skips the calling test while a bundle is still the pass-through placeholder.
-#define KESTROVA_REQUIRE_ENGINES(sendBundle, receiverBundle)                                              \
-    if (! bundleHasParameter (sendBundle, "gate") || ! bundleHasParameter (receiverBundle, "threshold")) \
-        GTEST_SKIP() << "the real send and receiver engines are not built into these bundles yet"
-
 const char* bundleLabel (Bundle b);
 } // namespace kestrova::test

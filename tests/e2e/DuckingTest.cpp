@@ -35,8 +35,6 @@ class Ducking : public ::testing::TestWithParam<DuckCase>
 TEST_P (Ducking, MusicFollowsTheModelledGainCurveOnTheSharedTimeline)
 {
     const auto& c = GetParam();
-    KESTROVA_REQUIRE_ENGINES (c.send, c.receiver);
-
     const auto scenario = DuckingScenario::between (c.send, c.receiver, c.lookaheadChoice);
 
     ScratchFolder folder;
@@ -79,8 +77,6 @@ INSTANTIATE_TEST_SUITE_P (Pairs, Ducking, ::testing::ValuesIn (duckCases()),
 // hour into the timeline gives the same audio.
 TEST (Ducking, SameResultAnywhereOnTheTimeline)
 {
-    KESTROVA_REQUIRE_ENGINES (Bundle::sendXenra, Bundle::receiverXenra);
-
     auto scenario = DuckingScenario::between (Bundle::sendXenra, Bundle::receiverXenra, 2);
     ScratchFolder folder;
     const auto atStart = renderDucking (folder, scenario, "start");

@@ -30,8 +30,6 @@ void expectDelayedCopy (const juce::AudioBuffer<float>& in, const juce::AudioBuf
 TEST_P (LatencyFollow, SendFollowsReceiverLookaheadOnceIdleAndDelaysByItAfterPrepare)
 {
     const auto& c = GetParam();
-    KESTROVA_REQUIRE_ENGINES (c.send, c.receiver);
-
     auto scenario = DuckingScenario::between (c.send, c.receiver, 3); // 200 ms = 9600 samples
     scenario.passes = 2;
     scenario.settleMs = 3000; // the receiver claims its table entry within 1 s, the send follows 250 ms after it

@@ -20,8 +20,6 @@ DuckingScenario lookaheadScenario()
 // Two host processes in step on the same timeline produce exactly what one process produces.
 TEST (ProcessOrder, TwoProcessesMatchOneProcessSampleForSample)
 {
-    KESTROVA_REQUIRE_ENGINES (Bundle::sendXenra, Bundle::receiverXenra);
-
     for (int lookahead : { 0, 2 })
     {
         auto scenario = lookaheadScenario();
@@ -44,8 +42,6 @@ TEST (ProcessOrder, TwoProcessesMatchOneProcessSampleForSample)
 // output equals the fixed-order render sample for sample, release included.
 TEST (ProcessOrder, RandomOrderPerBlockGivesTheSameDuckWhenALookaheadIsSet)
 {
-    KESTROVA_REQUIRE_ENGINES (Bundle::sendXenra, Bundle::receiverXenra);
-
     const auto scenario = lookaheadScenario();
     const int L = scenario.lookaheadSamples(), B = 512;
     const int voiceAtOutput = scenario.voiceStartBlock * B + L;

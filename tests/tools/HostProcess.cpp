@@ -34,16 +34,6 @@ juce::var bundleInfo (Bundle b)
     return cache[b] = juce::JSON::parse (runHost ({ "info", bundlePath (b).getFullPathName() }).output);
 }
 
-bool bundleHasParameter (Bundle b, const juce::String& stringId)
-{
-    if (auto* params = bundleInfo (b)["parameters"].getArray())
-        for (auto& p : *params)
-            if (p["id"].toString() == vst3IdFor (stringId))
-                return true;
-
-    return false;
-}
-
 juce::String freshShmPrefix()
 {
     static std::atomic<int> counter { 0 };

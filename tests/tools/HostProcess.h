@@ -47,9 +47,6 @@ juce::String vst3IdFor (const juce::String& stringId);
 // `info` of a bundle, parsed (cached per bundle for the test process).
 juce::var bundleInfo (Bundle b);
 
-// Whether the bundle has a parameter with this string ID (false while it is a placeholder).
-bool bundleHasParameter (Bundle b, const juce::String& stringId);
-
 // Reads a WAV written by the host; an empty buffer when it cannot be read.
 juce::AudioBuffer<float> readWav (const juce::File& file);
 } // namespace kestrova::test

@@ -41,11 +41,6 @@ class ParameterList : public ::testing::TestWithParam<ParameterListCase>
 TEST_P (ParameterList, HostListsTheParametersInOrderWithTheirDefaults)
 {
     const auto& c = GetParam();
-    const auto firstId = c.idAndDefaultText.front().first;
-
-    if (! bundleHasParameter (c.bundle, firstId))
-        GTEST_SKIP() << "the engine is not built into this bundle yet";
-
     const auto params = bundleInfo (c.bundle)["parameters"];
     // A plug-in without its own bypass parameter gets one from the wrapper, after its own.
     ASSERT_GE (params.size(), (int) c.idAndDefaultText.size());

@@ -1,5 +1,9 @@
 # JUCE's modules, compiled once into one static library that the plug-ins, the tools and the tests
 # link. Only the VST3 wrapper is compiled per plug-in (juce_add_plugin does that).
+# Debian's JUCE reads FLAC and Ogg Vorbis through the system's codec libraries.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(KESTROVA_CODECS REQUIRED IMPORTED_TARGET flac vorbisfile vorbisenc vorbis ogg)
+
 add_library(kestrova_juce STATIC)
 target_link_libraries(kestrova_juce
     PRIVATE
@@ -14,6 +18,7 @@ target_link_libraries(kestrova_juce
         juce::juce_dsp
         juce::pkgconfig_JUCE_CURL_LINUX_DEPS
         juce::pkgconfig_JUCE_IMG_LINUX_DEPS
+        PkgConfig::KESTROVA_CODECS
     PUBLIC
         juce::juce_recommended_config_flags)
 target_compile_definitions(kestrova_juce

@@ -1,10 +1,12 @@
 // kestrova_host: a console VST3 host for our tests and the demo.
 //   kestrova_host info BUNDLE.vst3 [--sample-rate SR] [--block N]
 //   kestrova_host render SCENARIO.json [--only TRACK[,TRACK]] [--barrier FILE --rank R --ranks N]
-//                                      [--report FILE]
+//                                      [--report FILE] [--after FILE] [--loaded FILE]
+//   kestrova_host describe BUNDLE.vst3 [--shm-prefix P]   (the render's out-of-process scan)
 // tools/host/README.md describes the scenario format.
 #include "tools/host/InfoCommand.h"
 #include "tools/host/MessageThread.h"
+#include "tools/host/PluginLoader.h"
 #include "tools/host/Renderer.h"
 
 #include <iostream>
@@ -15,7 +17,8 @@ int usage()
 {
     std::cerr << "usage: kestrova_host info BUNDLE.vst3 [--sample-rate SR] [--block N]\n"
                  "       kestrova_host render SCENARIO.json [--only TRACKS] [--barrier FILE --rank R --ranks N]"
-                 " [--report FILE]\n";
+                 " [--report FILE]\n"
+                 "                          [--after FILE] [--loaded FILE]\n";
     return 2;
 }
 } // namespace
@@ -33,15 +36,16 @@ int main (int argc, char* argv[])
     const auto command = args[0];
     args.remove (0);
 
-    if (command != "info" && command != "render")
+    if (command != "info" && command != "render" && command != "describe")
         return usage();
 
     return kestrova::host::runWithMessageLoop ([&]
     {
         try
         {
-            return command == "info" ? kestrova::host::runInfoCommand (args)
-                                     : kestrova::host::runRenderCommand (args);
+            return command == "info"       ? kestrova::host::runInfoCommand (args)
+                 : command == "describe" ? kestrova::host::runDescribeCommand (args)
+                                         : kestrova::host::runRenderCommand (args);
         }
         catch (const std::exception& e)
         {

@@ -73,4 +73,21 @@ juce::StringArray applyParameters (juce::AudioPluginInstance& p, const juce::Str
     return applied;
 }
 
+juce::var parameterValues (juce::AudioPluginInstance& p)
+{
+    auto* values = new juce::DynamicObject();
+
+    for (auto* param : p.getParameters())
+    {
+        const auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (param);
+        const auto id = hosted != nullptr ? hosted->getParameterID() : juce::String (param->getParameterIndex());
+        auto* entry = new juce::DynamicObject();
+        entry->setProperty ("name", param->getName (64));
+        entry->setProperty ("value", param->getValue());
+        entry->setProperty ("text", param->getCurrentValueAsText());
+        values->setProperty (id, juce::var (entry));
+    }
+
+    return juce::var (values);
+}
 } // namespace kestrova::host

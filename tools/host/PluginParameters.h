@@ -15,4 +15,8 @@ juce::String vst3ParamIdFor (const juce::String& stringId);
 // std::runtime_error naming the plug-in's parameters when an ID is unknown.
 juce::StringArray applyParameters (juce::AudioPluginInstance& plugin, const juce::String& pluginName,
                                    const std::vector<ParameterSetting>& settings);
+
+// Every parameter's current value, keyed by its parameter ID (for JUCE plug-ins the VST3 id, see
+// vst3ParamIdFor): { "name", "value" (normalised 0..1), "text" }. Call on the message thread.
+juce::var parameterValues (juce::AudioPluginInstance& plugin);
 } // namespace kestrova::host

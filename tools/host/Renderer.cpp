@@ -28,9 +28,12 @@ struct LatencyRecord
 
 struct PluginSlot
 {
+    const PluginSpec* spec = nullptr;
     LoadedPlugin plugin;
     juce::StringArray appliedSettings; // "id=text" as the plug-in reads them back
     std::vector<LatencyRecord> latencies; // one per pass
+    size_t nextChange = 0;             // the first timed change not yet made in this pass
+    juce::var finalParameters;         // every parameter's value once the render has settled
 };
 
 struct TrackState
@@ -94,8 +97,19 @@ public:
         });
     }
 
+    // Plug-ins are created in track order and chain order, after every bundle has been scanned
+    // elsewhere (see scanVst3BundlesOutOfProcess).
     void loadPlugins()
     {
+        std::vector<juce::File> bundles;
+
+        for (auto& t : tracks)
+            for (auto& spec : t->spec->chain)
+                if (std::find (bundles.begin(), bundles.end(), spec.bundle) == bundles.end())
+                    bundles.push_back (spec.bundle);
+
+        std::vector<juce::PluginDescription> descriptions;
+        check (scanVst3BundlesOutOfProcess (bundles, descriptions));
         juce::String error;
 
         callOnMessageThread ([&]
@@ -106,7 +120,9 @@ public:
                     for (auto& spec : t->spec->chain)
                     {
                         auto slot = std::make_unique<PluginSlot>();
-                        const auto result = loadVst3Bundle (spec.bundle, scenario.sampleRate, scenario.blockSize, slot->plugin);
+                        slot->spec = &spec;
+                        const auto& description = descriptions[(size_t) (std::find (bundles.begin(), bundles.end(), spec.bundle) - bundles.begin())];
+                        const auto result = createVst3Instance (description, scenario.sampleRate, scenario.blockSize, slot->plugin);
 
                         if (result.failed())
                             fail (result.getErrorMessage());
@@ -153,6 +169,8 @@ public:
 
             record ([] (LatencyRecord& r, int l) { r.afterSettle = l; }, false);
         }
+
+        captureFinalParameters();
     }
 
     void writeResults (const juce::File& reportFile)
@@ -258,7 +276,12 @@ private:
         juce::MidiBuffer midi;
 
         for (auto& t : tracks)
+        {
             t->output.makeCopyOf (t->input, true);
+
+            for (auto& p : t->chain)
+                p->nextChange = 0;
+        }
 
         for (juce::int64 k = 0; k < numBlocks; ++k)
         {
@@ -284,6 +307,7 @@ private:
 
                 for (auto& p : t.chain)
                 {
+                    makeDueChanges (*p, offset + n);
                     midi.clear();
                     p->plugin.instance->processBlock (block, midi);
                 }
@@ -292,9 +316,33 @@ private:
             if (barrier != nullptr)
                 barrier->passTurn();
 
-            if (scenario.realtime)
+            if (scenario.paced)
                 std::this_thread::sleep_until (started + std::chrono::microseconds ((juce::int64) ((k + 1) * scenario.blockSize * 1.0e6 / scenario.sampleRate)));
         }
+    }
+
+    // Makes the plug-in's timed changes that fall before sample `blockEnd`, on the message thread
+    // as a user's edits arrive; the plug-in sees them from its next block on.
+    void makeDueChanges (PluginSlot& p, int blockEnd)
+    {
+        auto& changes = p.spec->changes;
+
+        while (p.nextChange < changes.size()
+               && std::llround (changes[p.nextChange].seconds * scenario.sampleRate) < blockEnd)
+        {
+            auto& change = changes[p.nextChange++];
+            callOnMessageThread ([&] { applyParameters (*p.plugin.instance, p.plugin.description.name, change.parameters); });
+        }
+    }
+
+    void captureFinalParameters()
+    {
+        callOnMessageThread ([this]
+        {
+            for (auto& t : tracks)
+                for (auto& p : t->chain)
+                    p->finalParameters = parameterValues (*p->plugin.instance);
+        });
     }
 
     std::vector<RenderedTrack> rendered() const
@@ -335,6 +383,7 @@ private:
                 auto* po = new juce::DynamicObject();
                 po->setProperty ("name", p->plugin.description.name);
                 po->setProperty ("parameters", p->appliedSettings);
+                po->setProperty ("finalParameters", p->finalParameters);
                 juce::Array<juce::var> passes;
 
                 for (auto& l : p->latencies)
@@ -366,6 +415,22 @@ private:
 };
 } // namespace
 
+namespace
+{
+void waitForFile (const juce::File& file, int timeoutMs)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (! file.exists())
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            fail ("gave up waiting for " + file.getFullPathName());
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    }
+}
+} // namespace
+
 int runRenderCommand (const juce::StringArray& args)
 {
     CommandLine cl (args);
@@ -374,7 +439,7 @@ int runRenderCommand (const juce::StringArray& args)
     if (scenarioPath.isEmpty())
     {
         std::cerr << "usage: kestrova_host render SCENARIO.json [--only TRACKS] [--barrier FILE --rank R --ranks N]"
-                     " [--report FILE]\n";
+                     " [--report FILE] [--after FILE] [--loaded FILE]\n";
         return 2;
     }
 
@@ -399,7 +464,21 @@ int runRenderCommand (const juce::StringArray& args)
     }
 
     RenderSession session (std::move (scenario), only, std::move (barrier));
+
+    // Lets processes create their plug-ins one after another (the order that shared numbering sees).
+    if (cl.has ("--after"))
+        waitForFile (cwd.getChildFile (cl.option ("--after")), 60000);
+
     session.loadPlugins();
+
+    if (cl.has ("--loaded"))
+    {
+        const auto flag = cwd.getChildFile (cl.option ("--loaded"));
+
+        if (! flag.replaceWithText ("loaded"))
+            fail ("cannot write " + flag.getFullPathName());
+    }
+
     session.run();
     session.writeResults (cl.has ("--report") ? cwd.getChildFile (cl.option ("--report")) : juce::File());
     return 0;

@@ -2,6 +2,8 @@
 
 #include "tools/host/HostError.h"
 
+#include <algorithm>
+
 namespace kestrova::host
 {
 namespace
@@ -89,6 +91,30 @@ std::vector<ParameterSetting> parseParameters (const juce::var& v)
     return list;
 }
 
+std::vector<TimedChange> parseChanges (const juce::var& v, const juce::String& trackName)
+{
+    std::vector<TimedChange> changes;
+
+    if (auto* list = v.getArray())
+        for (auto& c : *list)
+        {
+            if (! c.isObject() || ! c.hasProperty ("seconds"))
+                fail ("track \"" + trackName + "\": a change is {\"seconds\": s, \"parameters\": {...}}");
+
+            TimedChange change;
+            change.seconds = c.getProperty ("seconds", 0.0);
+            change.parameters = parseParameters (c.getProperty ("parameters", {}));
+
+            if (change.seconds < 0.0)
+                fail ("track \"" + trackName + "\": a change's seconds must not be negative");
+
+            changes.push_back (std::move (change));
+        }
+
+    std::stable_sort (changes.begin(), changes.end(), [] (auto& a, auto& b) { return a.seconds < b.seconds; });
+    return changes;
+}
+
 TrackSpec parseTrack (const juce::var& o, const juce::File& base, int index)
 {
     TrackSpec t;
@@ -107,6 +133,7 @@ TrackSpec parseTrack (const juce::var& o, const juce::File& base, int index)
             PluginSpec spec;
             spec.bundle = pathProperty (p, "bundle", base);
             spec.parameters = parseParameters (p.getProperty ("parameters", {}));
+            spec.changes = parseChanges (p.getProperty ("changes", {}), t.name);
 
             if (spec.bundle == juce::File())
                 fail ("track \"" + t.name + "\": a plug-in needs a \"bundle\"");
@@ -165,6 +192,7 @@ Scenario loadScenario (const juce::File& file)
     s.startSample = (juce::int64) root.getProperty ("startSample", s.startSample);
     s.playHead = root.getProperty ("playHead", s.playHead);
     s.realtime = root.getProperty ("realtime", s.realtime);
+    s.paced = root.getProperty ("paced", s.realtime);
     s.passes = root.getProperty ("passes", s.passes);
     s.settleMs = root.getProperty ("settleMs", s.settleMs);
 

@@ -19,10 +19,19 @@ struct ParameterSetting
     juce::String text;
 };
 
+// Settings made part-way through a render, before the block that holds `seconds` (counted from
+// the render's first sample), as a user at the plug-in's controls would make them.
+struct TimedChange
+{
+    double seconds = 0.0;
+    std::vector<ParameterSetting> parameters;
+};
+
 struct PluginSpec
 {
     juce::File bundle;
     std::vector<ParameterSetting> parameters;
+    std::vector<TimedChange> changes; // in time order
 };
 
 // A track's input: a generated signal or a WAV file, optionally gated to on-segments (seconds).
@@ -81,7 +90,8 @@ struct Scenario
     double seconds = 0.0; // 0 = the longest WAV input
     juce::int64 startSample = 0;
     bool playHead = true;           // false: blocks carry no timeline position
-    bool realtime = false;          // pace blocks in real time and tell the plug-ins so
+    bool realtime = false;          // tell the plug-ins they run in real time (and pace blocks so)
+    bool paced = false;             // pace blocks in real time; defaults to `realtime`
     std::optional<juce::uint32> shuffleSeed; // randomise which track runs first in each block
     int passes = 1;                 // render again after re-preparing (latency changes take effect)
     int settleMs = 0;               // idle time after each pass (lets sends follow receivers)

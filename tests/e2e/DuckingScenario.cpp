@@ -1,5 +1,7 @@
 #include "tests/e2e/DuckingScenario.h"
 
+#include "tests/e2e/MultiProcessRender.h"
+
 
 namespace kestrova::test
 {
@@ -140,22 +142,13 @@ DuckingRender renderDuckingInTwoProcesses (const ScratchFolder& folder, const Du
     dir.createDirectory();
     const auto file = dir.getChildFile ("scenario.json");
     file.replaceWithText (juce::JSON::toString (scenario.toJson()));
-    const auto barrier = dir.getChildFile ("barrier");
 
-    auto argsFor = [&] (const char* track, int rank)
-    {
-        return juce::StringArray { "render", file.getFullPathName(), "--only", track,
-                                   "--barrier", barrier.getFullPathName(), "--rank", juce::String (rank), "--ranks", "2",
-                                   "--report", dir.getChildFile (juce::String (track) + "_report.json").getFullPathName() };
-    };
-
-    const auto runs = runHostsTogether ({ argsFor ("voice", 0), argsFor ("music", 1) });
+    const auto parts = renderInProcesses (file, { { "voice", {} }, { "music", {} } });
     RenderResult result;
-    result.run = runs[0].exitCode != 0 ? runs[0] : runs[1];
+    result.run = parts[0].run.exitCode != 0 ? parts[0].run : parts[1].run;
 
     // One report with both tracks, as a one-process render gives.
-    auto voice = juce::JSON::parse (dir.getChildFile ("voice_report.json").loadFileAsString());
-    auto music = juce::JSON::parse (dir.getChildFile ("music_report.json").loadFileAsString());
+    auto voice = parts[0].report, music = parts[1].report;
 
     if (voice.isObject() && music.isObject())
         if (auto* tracks = voice["tracks"].getArray())

@@ -5,41 +5,7 @@
 #include "bus/InstanceTable.h"
 #include "tests/bus/BusTestSupport.h"
 
-#include <cstdlib>
-#include <memory>
-#include <new>
-
-namespace
-{
-thread_local bool counting = false;
-thread_local int allocations = 0;
-
-void* allocate (std::size_t size)
-{
-    if (counting)
-        ++allocations;
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-struct CountAllocations
-{
-    CountAllocations() { allocations = 0; counting = true; }
-    ~CountAllocations() { counting = false; }
-};
-} // namespace
-
-void* operator new (std::size_t size) { return allocate (size); }
-void* operator new[] (std::size_t size) { return allocate (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept { try { return allocate (size); } catch (...) { return nullptr; } }
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { try { return allocate (size); } catch (...) { return nullptr; } }
-void operator delete (void* p, const std::nothrow_t&) noexcept { std::free (p); }
-void operator delete[] (void* p, const std::nothrow_t&) noexcept { std::free (p); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+#include "tests/support/AudioThreadCounters.h"
 
 using namespace kestrova::bus;
 
@@ -47,11 +13,12 @@ using AudioPathTest = kestrova::testing::BusTest;
 
 TEST_F (AudioPathTest, PublishingReadingAndStampingNeverAllocate)
 {
-    {
-        CountAllocations scope; // the counter itself works
-        auto counted = std::make_unique<int> (1);
-        EXPECT_EQ (allocations, 1);
-    }
+    // The counter itself works.
+    EXPECT_EQ (kestrova::testing::countDuring ([] {
+                   int* volatile counted = new int (1);
+                   delete counted;
+               }).allocations,
+               1);
 
     SharedAudioBusConnection send, receiver;
     InstanceTableClient client;
@@ -64,7 +31,7 @@ TEST_F (AudioPathTest, PublishingReadingAndStampingNeverAllocate)
     float out[2] {};
 
     {
-        CountAllocations scope;
+        kestrova::testing::ScopedAudioThreadCounting scope;
         for (int block = 0; block < 600; ++block)
         {
             const int64_t position = block < 300 ? block * 512 : kUnknownPosition;
@@ -76,7 +43,7 @@ TEST_F (AudioPathTest, PublishingReadingAndStampingNeverAllocate)
             readSidechainPeaks (receiver, out, 2, mask, position, 512);
             client.notifyProcessed();
         }
-        EXPECT_EQ (allocations, 0);
+        EXPECT_EQ (scope.counts().allocations, 0);
     }
     EXPECT_EQ (out[0], 0.5f); // the fallback delivered the newest peaks
     EXPECT_GE (client.heldEntryIndex(), 0);

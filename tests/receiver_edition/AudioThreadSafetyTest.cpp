@@ -1,44 +1,10 @@
 // No allocation and no lock on the audio thread of either receiver generation: operator new and
-// pthread_mutex_lock are counted while a flag on the calling thread is set around processBlock.
+// pthread_mutex_lock are counted around each process call.
 #include "receiver/KestrovaReceiverAudioProcessor.h"
 #include "receiver_edition/KestrovaReceiverAudioProcessor.h"
 #include "tests/receiver_edition/ProcessorTestSupport.h"
 
-#include <dlfcn.h>
-#include <pthread.h>
-
-#include <cstdlib>
-#include <new>
-
-namespace
-{
-thread_local bool counting = false;
-std::atomic<int> allocations { 0 };
-std::atomic<int> locks { 0 };
-} // namespace
-
-void* operator new (std::size_t size)
-{
-    if (counting)
-        ++allocations;
-    if (auto* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[] (std::size_t size) { return operator new (size); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
-
-extern "C" int pthread_mutex_lock (pthread_mutex_t* mutex)
-{
-    using Lock = int (*) (pthread_mutex_t*);
-    static const auto real = reinterpret_cast<Lock> (dlsym (RTLD_NEXT, "pthread_mutex_lock"));
-    if (counting)
-        ++locks;
-    return real (mutex);
-}
+#include "tests/support/AudioThreadCounters.h"
 
 using namespace kestrova;
 using namespace kestrova::testing;
@@ -50,16 +16,14 @@ namespace
 
 TEST (ReceiverEditionAudioThread, TheCountersSeeAllocationsAndLocks)
 {
-    counting = true;
-    int* volatile allocated = new int (1);
-    delete allocated;
-    {
+    const auto counts = countDuring ([] {
+        int* volatile allocated = new int (1);
+        delete allocated;
         juce::CriticalSection section;
         const juce::ScopedLock lock (section);
-    }
-    counting = false;
-    EXPECT_GE (allocations.exchange (0), 1);
-    EXPECT_GE (locks.exchange (0), 1);
+    });
+    EXPECT_GE (counts.allocations, 1);
+    EXPECT_GE (counts.locks, 1);
 }
 
 namespace
@@ -68,8 +32,8 @@ namespace
 template <typename Processor>
 void driveEveryRoad()
 {
-    allocations = 0;
-    locks = 0;
+    AudioThreadCounts total;
+    const auto add = [&total] (AudioThreadCounts c) { total.allocations += c.allocations; total.locks += c.locks; };
     Processor p;
     TestPlayHead playHead;
     TestSendWriter send;
@@ -95,23 +59,21 @@ void driveEveryRoad()
         if (b == 140)
             setPlain (p.parameters, "bypass", 0.0f);
 
-        counting = true;
-        if (b % 50 == 49)
-            p.processBlockBypassed (buffer, midi);
-        else
-            p.processBlock (buffer, midi);
-        counting = false;
+        add (countDuring ([&] {
+            if (b % 50 == 49)
+                p.processBlockBypassed (buffer, midi);
+            else
+                p.processBlock (buffer, midi);
+        }));
         playHead.position += 512;
     }
     // A block longer than announced is still handled in place.
     juce::AudioBuffer<float> longBlock (2, 20000);
     longBlock.clear();
-    counting = true;
-    p.processBlock (longBlock, midi);
-    counting = false;
+    add (countDuring ([&] { p.processBlock (longBlock, midi); }));
 
-    EXPECT_EQ (allocations.load(), 0);
-    EXPECT_EQ (locks.load(), 0);
+    EXPECT_EQ (total.allocations, 0);
+    EXPECT_EQ (total.locks, 0);
 }
 } // namespace
 

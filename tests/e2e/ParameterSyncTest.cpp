@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 
 using namespace kestrova::test;
 
@@ -50,6 +51,7 @@ struct SyncCase
     const SyncGeneration *a, *b;
     bool realtime;
     bool shared; // A ends with B's synced settings
+    bool bChangesBeforePlaying = false; // B's settings made at load instead of at 1 s
 };
 
 const SyncCase syncCases[] = {
@@ -59,6 +61,8 @@ const SyncCase syncCases[] = {
     { "FirstGenerationReceiverIgnoresEdition", &firstGeneration, &edition, true, false },
     { "EditionReceiversRenderingOffline", &edition, &edition, false, false },
     { "FirstGenerationReceiversRenderingOffline", &firstGeneration, &firstGeneration, false, false },
+    // Settings made before a receiver has played since sync was switched on are never published.
+    { "SettingsMadeBeforePlayingStayLocal", &edition, &edition, true, false, true },
 };
 
 juce::var settingsJson (const Settings& settings)
@@ -83,10 +87,19 @@ juce::var syncScenario (const SyncCase& c)
                                                   { "parameters", parameters }, { "changes", changes } }) }) } });
     };
 
-    const auto bChange = list ({ obj ({ { "seconds", 1.0 }, { "parameters", settingsJson (c.b->change) } }) });
+    Settings bAtLoad { { "sync_enabled", 1 } };
+    auto bChanges = list ({});
+
+    // Not bypassed: B must play, so that only the time of its settings keeps them local.
+    if (c.bChangesBeforePlaying)
+        std::copy_if (c.b->change.begin(), c.b->change.end(), std::back_inserter (bAtLoad),
+                      [] (auto& s) { return juce::String (s.first) != "bypass"; });
+    else
+        bChanges = list ({ obj ({ { "seconds", 1.0 }, { "parameters", settingsJson (c.b->change) } }) });
+
     return obj ({ { "seconds", 3.0 }, { "realtime", c.realtime }, { "paced", true }, { "settleMs", 700 },
                   { "tracks", list ({ track ("a", *c.a, settingsJson (c.a->own), list ({})),
-                                      track ("b", *c.b, obj ({ { "sync_enabled", 1 } }), bChange) }) } });
+                                      track ("b", *c.b, settingsJson (bAtLoad), bChanges) }) } });
 }
 
 bool changes (const Settings& settings, const char* id)

@@ -91,8 +91,7 @@ void ThreeBandEqualiser::filter (float* const* channels, int numChannels, int nu
             break;
         float* l = channels[done];
         float* r = channels[done + 1];
-        for (int i = 0; i < numSamples; ++i)
-            cascade->tick (l[i], r[i]);
+        cascade->process (l, r, numSamples);
         cascade->finish();
     }
     for (auto& b : bands)

@@ -128,22 +128,25 @@ TEST (ThreeBandEqualiser, StereoPathMatchesMonoPath)
     stereo.prepare (44100.0, 2);
     left.prepare (44100.0, 1);
     right.prepare (44100.0, 1);
-    for (int block = 0; block < 4; ++block)
+    // Short blocks too: the stereo path runs its bands skewed by a sample and fills and drains
+    // that pipeline in every block.
+    int t = 0;
+    for (int n : { 300, 1, 2, 3, 300, 1, 300 })
     {
-        std::vector<float> l (300), r (300);
-        for (int i = 0; i < 300; ++i)
+        std::vector<float> l (static_cast<size_t> (n)), r (static_cast<size_t> (n));
+        for (int i = 0; i < n; ++i, ++t)
         {
-            l[size_t (i)] = std::sin (0.05f * float (i + 300 * block));
-            r[size_t (i)] = 0.5f * std::cos (0.011f * float (i + 300 * block));
+            l[size_t (i)] = std::sin (0.05f * float (t));
+            r[size_t (i)] = 0.5f * std::cos (0.011f * float (t));
         }
         auto lm = l, rm = r;
         float* both[] = { l.data(), r.data() };
         float* onlyLeft[] = { lm.data() };
         float* onlyRight[] = { rm.data() };
-        stereo.process (both, 2, 300, s);
-        left.process (onlyLeft, 1, 300, s);
-        right.process (onlyRight, 1, 300, s);
-        ASSERT_EQ (l, lm) << block;
-        ASSERT_EQ (r, rm) << block;
+        stereo.process (both, 2, n, s);
+        left.process (onlyLeft, 1, n, s);
+        right.process (onlyRight, 1, n, s);
+        ASSERT_EQ (l, lm) << t;
+        ASSERT_EQ (r, rm) << t;
     }
 }

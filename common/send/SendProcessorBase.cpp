@@ -34,7 +34,7 @@ void putParametersInLayoutOrder (juce::ValueTree& state, const juce::Array<juce:
 }
 
 // The largest absolute sample of the first two channels, 0 for a buffer flagged as cleared.
-float largestMagnitude (const juce::AudioBuffer<float>& buffer) noexcept
+float delayedLevel (const juce::AudioBuffer<float>& buffer) noexcept
 {
     return measureBlockPeaks (buffer.getArrayOfReadPointers(), buffer.getNumChannels(), buffer.getNumSamples(),
                               buffer.hasBeenCleared())
@@ -141,7 +141,7 @@ void SendProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
                        getTotalNumInputChannels());
 
     if (attached)
-        outputMeter.update (largestMagnitude (buffer), buffer.getNumSamples());
+        outputMeter.update (delayedLevel (buffer), buffer.getNumSamples());
 
     if (! voiceFirst)
         runVoice (buffer);

@@ -150,3 +150,48 @@ TEST (ThreeBandEqualiser, StereoPathMatchesMonoPath)
         ASSERT_EQ (r, rm) << t;
     }
 }
+
+// Designs are only recomputed when what they depend on changed: a new rate from prepare (with the
+// same channel count, so the filters stay built) and a new setting must both reach the filters.
+TEST (ThreeBandEqualiser, RedesignsWhenTheRateOrASettingChanges)
+{
+    auto expectBandsDesignedFor = [] (const ThreeBandEqualiser& eq, const EqualiserSettings& s, double fs) {
+        const MatchedBiquad expected[3] = {
+            designMatchedBiquad (s.lowShelfFreq, s.lowShelfGain, 0.71f, DesignType::lowShelf, fs),
+            designMatchedBiquad (s.peakFreq, s.peakGain, s.peakQ, DesignType::peak, fs),
+            designMatchedBiquad (s.highShelfFreq, s.highShelfGain, 0.71f, DesignType::highShelf, fs),
+        };
+        for (int b = 0; b < 3; ++b)
+        {
+            SvfCoefficients c;
+            ASSERT_TRUE (makeSvfCoefficients (expected[b], c));
+            const auto& actual = eq.band (b).filter.getCoefficients();
+            // Near, not equal: the gain in dB comes back from its linear value within rounding.
+            auto near = [] (float x) { return 1e-4f * std::abs (x) + 1e-9f; };
+            EXPECT_NEAR (actual.g, c.g, near (c.g)) << b << " at " << fs;
+            EXPECT_NEAR (actual.mBp, c.mBp, near (c.mBp)) << b << " at " << fs;
+            EXPECT_NEAR (actual.c1, c.c1, near (c.c1)) << b << " at " << fs;
+        }
+    };
+    ThreeBandEqualiser eq;
+    std::vector<float> l (64, 0.1f), r (64, 0.1f);
+    float* ch[] = { l.data(), r.data() };
+    auto s = flat();
+    s.peakGain = 6.0f;
+    s.lowShelfGain = -3.0f;
+    s.highShelfGain = 2.0f;
+
+    eq.prepare (48000.0, 2);
+    eq.process (ch, 2, 64, s);
+    eq.process (ch, 2, 64, s);
+    expectBandsDesignedFor (eq, s, 48000.0);
+
+    eq.prepare (96000.0, 2);
+    eq.process (ch, 2, 64, s);
+    expectBandsDesignedFor (eq, s, 96000.0);
+
+    s.peakGain = 9.0f;
+    s.peakQ = 2.0f;
+    eq.process (ch, 2, 64, s);
+    expectBandsDesignedFor (eq, s, 96000.0);
+}

@@ -34,7 +34,7 @@ void putParametersInLayoutOrder (juce::ValueTree& state, const juce::Array<juce:
 }
 
 // The largest absolute sample of the first two channels, 0 for a buffer flagged as cleared.
-float largestMagnitude (const juce::AudioBuffer<float>& buffer) noexcept
+float delayedLevel (const juce::AudioBuffer<float>& buffer) noexcept
 {
     return measureBlockPeaks (buffer.getArrayOfReadPointers(), buffer.getNumChannels(), buffer.getNumSamples(),
                               buffer.hasBeenCleared())
@@ -141,7 +141,7 @@ void SendProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
                        getTotalNumInputChannels());
 
     if (attached)
-        outputMeter.update (largestMagnitude (buffer), buffer.getNumSamples());
+        outputMeter.update (delayedLevel (buffer), buffer.getNumSamples());
 
     if (! voiceFirst)
         runVoice (buffer);
@@ -184,7 +184,8 @@ void SendProcessorBase::setLookaheadMs (int ms)
     const int v = std::clamp (ms, 0, kMaxLookaheadMs);
     currentLookaheadMs.store (v, std::memory_order_release);
     busLink.setLookaheadMs (v);
-    parameters.state.setProperty (kLookaheadMsProperty, v, nullptr);
+    // The live tree is left alone: a host may be copying it for a save on another thread, under a
+    // lock this thread does not hold. The value reaches the saved state through the copy below.
     const auto latency = idleLookaheadSamples (v, getSampleRate());
     if (latency != getLatencySamples())
         setLatencySamples (static_cast<int> (latency));
@@ -203,11 +204,17 @@ void SendProcessorBase::getStateInformation (juce::MemoryBlock& destination)
 
 void SendProcessorBase::setStateInformation (const void* data, int sizeInBytes)
 {
+    // A state that replaces the tree brings its own lookahead (0 without one); a refused block
+    // re-applies the current one.
+    int stored = getCurrentLookaheadMs();
     if (auto xml = getXmlFromBinary (data, sizeInBytes))
         if (xml->hasTagName (parameters.state.getType()))
-            parameters.replaceState (juce::ValueTree::fromXml (*xml));
+        {
+            const auto loaded = juce::ValueTree::fromXml (*xml);
+            parameters.replaceState (loaded);
+            stored = loaded.getProperty (kLookaheadMsProperty, 0);
+        }
 
-    const int stored = parameters.state.getProperty (kLookaheadMsProperty, 0);
     if (isProcessingAudio())
     {
         // While audio runs the latency is left alone; the next prepareToPlay applies it.

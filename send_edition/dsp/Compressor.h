@@ -90,21 +90,26 @@ struct CompressorState::Smoother
 
     // One step of the smoothed reduction towards a target; returns it.
     // Rising: the attack constant. Falling: a release of 6 dB or more runs on the slow constant,
-    // a small one on the fast, blended linearly. Chosen with masks, not branches: the detector's
-    // ripple flips the direction all the time and a branch would mispredict.
+    // a small one on the fast, blended linearly. Chosen without branches: the detector's ripple
+    // flips the direction all the time and a branch would mispredict. The choice is a maximum,
+    // one step shorter than a masked select on the recursion: while rising the blend is clamped
+    // to 0, so the release is the fast constant, never above the attack one; while falling the
+    // release is positive and the attack side of the maximum is 0.
     inline float step (float target) noexcept
     {
 #if KESTROVA_COMPRESSOR_SSE
         const __m128 gv = _mm_set_ss (g);
         const __m128 t = _mm_set_ss (target);
-        const __m128 blend = _mm_min_ss (_mm_max_ss (_mm_div_ss (_mm_sub_ss (gv, t), _mm_set_ss (6.0f)), _mm_setzero_ps()),
+        // × 1/6 instead of ÷ 6: a divide would double the latency of this recursion; the blend
+        // differs from the quotient by at most one unit in the last place.
+        const __m128 blend = _mm_min_ss (_mm_max_ss (_mm_mul_ss (_mm_sub_ss (gv, t), _mm_set_ss (1.0f / 6.0f)), _mm_setzero_ps()),
                                          _mm_set_ss (1.0f));
         const __m128 release = _mm_add_ss (_mm_set_ss (fast), _mm_mul_ss (_mm_set_ss (slowMinusFast), blend));
-        const __m128 rising = _mm_cmpgt_ss (t, gv);
-        const __m128 coefficient = _mm_or_ps (_mm_and_ps (rising, _mm_set_ss (attack)), _mm_andnot_ps (rising, release));
+        const __m128 attackWhenRising = _mm_and_ps (_mm_cmplt_ss (gv, t), _mm_set_ss (attack));
+        const __m128 coefficient = _mm_max_ss (release, attackWhenRising);
         g = _mm_cvtss_f32 (_mm_add_ss (gv, _mm_mul_ss (coefficient, _mm_sub_ss (t, gv))));
 #else
-        const float blend = std::clamp ((g - target) / 6.0f, 0.0f, 1.0f);
+        const float blend = std::clamp ((g - target) * (1.0f / 6.0f), 0.0f, 1.0f);
         const float coefficient = target > g ? attack : fast + slowMinusFast * blend;
         g = g + coefficient * (target - g);
 #endif

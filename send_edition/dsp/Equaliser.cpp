@@ -34,8 +34,12 @@ void EqBand::update (float newFrequency, float newQ, float linearGain) noexcept
     if (bandType == BandType::off)
         return;
     const float gainDb = gain > 0.0f ? std::max (20.0f * std::log10 (gain), -100.0f) : -100.0f;
+    const DesignInputs inputs { bandType, sampleRate, frequency, q, gainDb };
+    if (filter.isDesigned() && inputs == designedFrom)
+        return;
     design = designMatchedBiquad (frequency, gainDb, q, toDesignType (bandType), sampleRate);
     filter.setCoefficients (design);
+    designedFrom = inputs;
 }
 
 void ThreeBandEqualiser::prepare (double sampleRate, int numChannels)
@@ -91,8 +95,7 @@ void ThreeBandEqualiser::filter (float* const* channels, int numChannels, int nu
             break;
         float* l = channels[done];
         float* r = channels[done + 1];
-        for (int i = 0; i < numSamples; ++i)
-            cascade->tick (l[i], r[i]);
+        cascade->process (l, r, numSamples);
         cascade->finish();
     }
     for (auto& b : bands)

@@ -36,6 +36,18 @@ struct EqBand
 
     // Stores the values and, unless the band is off, redesigns it.
     void update (float newFrequency, float newQ, float linearGain) noexcept;
+
+private:
+    // What the filter's coefficients were last computed from: the design is a pure function of
+    // these, so the same inputs give the same coefficients and the work is skipped.
+    struct DesignInputs
+    {
+        BandType type = BandType::off;
+        double sampleRate = 0.0;
+        float frequency = 0.0f, q = 0.0f, gainDb = 0.0f;
+        bool operator== (const DesignInputs&) const = default;
+    };
+    DesignInputs designedFrom;
 };
 
 struct EqualiserSettings

@@ -21,6 +21,16 @@ public:
 
     inline void tick (float& l, float& r) noexcept;
 
+    // n samples of both channels in place, with the states held in registers for the whole run,
+    // and alongside(i) after sample i: independent work that the processor overlaps with the
+    // filters' recursions.
+    template <typename Alongside>
+    void process (float* l, float* r, int n, Alongside&& alongside) noexcept;
+    void process (float* l, float* r, int n) noexcept
+    {
+        process (l, r, n, [] (int) {});
+    }
+
     // Stores the states, zeroing any that turned non-finite.
     void finish() noexcept;
 
@@ -65,6 +75,57 @@ inline void StereoCascade::tick (float& l, float& r) noexcept
 #else
     l = SvfFilter::tick (*coefficients[2], *left[2], SvfFilter::tick (*coefficients[1], *left[1], SvfFilter::tick (*coefficients[0], *left[0], l)));
     r = SvfFilter::tick (*coefficients[2], *right[2], SvfFilter::tick (*coefficients[1], *right[1], SvfFilter::tick (*coefficients[0], *right[0], r)));
+#endif
+}
+template <typename Alongside>
+void StereoCascade::process (float* l, float* r, int n, Alongside&& alongside) noexcept
+{
+    if (n <= 0)
+        return;
+#if KESTROVA_STEREO_SSE
+    // Local copies: stores through the sample pointers cannot reach them, so the states stay in
+    // registers. The bands run skewed: band 0 on sample i, band 1 on i - 1 and band 2 on i - 2,
+    // so the three recursions of one step are independent and overlap instead of waiting for one
+    // another. Every band still sees its samples in order: the result is the same bit for bit.
+    Band b0 = bands[0], b1 = bands[1], b2 = bands[2];
+    auto in = [l, r] (int i) { return _mm_unpacklo_ps (_mm_load_ss (l + i), _mm_load_ss (r + i)); };
+    auto out = [l, r] (int i, __m128 y)
+    {
+        _mm_store_ss (l + i, y);
+        _mm_store_ss (r + i, _mm_shuffle_ps (y, y, _MM_SHUFFLE (1, 1, 1, 1)));
+    };
+
+    __m128 p0 = b0.tick (in (0)); // band 0's output, waiting for band 1
+    alongside (0);
+    if (n == 1)
+    {
+        out (0, b2.tick (b1.tick (p0)));
+    }
+    else
+    {
+        __m128 p1 = b1.tick (p0); // band 1's output, waiting for band 2
+        p0 = b0.tick (in (1));
+        alongside (1);
+        for (int i = 2; i < n; ++i)
+        {
+            const __m128 y2 = b2.tick (p1);
+            p1 = b1.tick (p0);
+            p0 = b0.tick (in (i));
+            out (i - 2, y2);
+            alongside (i);
+        }
+        out (n - 2, b2.tick (p1));
+        out (n - 1, b2.tick (b1.tick (p0)));
+    }
+    bands[0] = b0;
+    bands[1] = b1;
+    bands[2] = b2;
+#else
+    for (int i = 0; i < n; ++i)
+    {
+        tick (l[i], r[i]);
+        alongside (i);
+    }
 #endif
 }
 } // namespace kestrova::send_edition

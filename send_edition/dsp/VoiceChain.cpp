@@ -80,14 +80,12 @@ void VoiceChain::compressThenEqualise (float* const* ch, int numSamples, StereoC
         float* detected = values[(k + 2) % 3];
         const int toSmooth = length (k + 1);
         const int toDetect = length (k + 2);
-        for (int i = 0; i < length (k); ++i)
-        {
-            cascade.tick (l[start + i], r[start + i]);
+        cascade.process (l + start, r + start, length (k), [&] (int i) {
             if (i < toSmooth)
                 smoothed[i] = smoothing.step (smoothed[i]);
             if (i < toDetect)
                 detected[i] = detection.step (mean (start + 2 * chunk + i));
-        }
+        });
         compressor.targetsFromMeanSquares (detected, toDetect);
     }
     compressor.meanSquare = detection.ms;
@@ -108,14 +106,10 @@ void VoiceChain::equaliseThenCompress (float* const* ch, int numSamples, StereoC
     auto detection = compressor.detector();
     auto smoothing = compressor.smoother();
 
-    for (int i = 0; i < length (0); ++i)
-        cascade.tick (l[i], r[i]);
-    for (int i = 0; i < length (0); ++i)
-    {
+    cascade.process (l, r, length (0));
+    cascade.process (l + chunk, r + chunk, length (1), [&] (int i) { values[0][i] = detection.step (mean (i)); });
+    for (int i = length (1); i < length (0); ++i)
         values[0][i] = detection.step (mean (i));
-        if (i < length (1))
-            cascade.tick (l[chunk + i], r[chunk + i]);
-    }
     compressor.targetsFromMeanSquares (values[0], length (0));
 
     for (int k = 0; k < chunks; ++k)
@@ -125,14 +119,14 @@ void VoiceChain::equaliseThenCompress (float* const* ch, int numSamples, StereoC
         float* detected = values[(k + 1) % 2];
         const int toDetect = length (k + 1);
         const int toEqualise = length (k + 2);
-        for (int i = 0; i < length (k); ++i)
-        {
+        auto compress = [&] (int i) {
             smoothed[i] = smoothing.step (smoothed[i]);
             if (i < toDetect)
                 detected[i] = detection.step (mean (start + chunk + i));
-            if (i < toEqualise)
-                cascade.tick (l[start + 2 * chunk + i], r[start + 2 * chunk + i]);
-        }
+        };
+        cascade.process (l + start + 2 * chunk, r + start + 2 * chunk, toEqualise, compress);
+        for (int i = toEqualise; i < length (k); ++i)
+            compress (i);
         compressor.targetsFromMeanSquares (detected, toDetect);
         compressor.apply (ch, 2, start, length (k), smoothed);
     }

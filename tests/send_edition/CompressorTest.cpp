@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -140,4 +141,29 @@ TEST (Compressor, RecoversAfterNonFiniteSample)
     c.process (ch2, 1, 512, {});
     for (float v : y)
         ASSERT_TRUE (std::isfinite (v));
+}
+
+// The smoothing step against its formula written out plainly: attack while the target lies above,
+// otherwise the release blended from 100 ms (small) to 400 ms (6 dB or more) by (g - t) / 6.
+TEST (Compressor, SmoothingStepFollowsTheFormula)
+{
+    CompressorState c;
+    c.prepare (48000.0);
+    c.beginBlock ({});
+    auto smoothing = c.smoother();
+    float g = 0.0f;
+    int steps = 0;
+    // Targets far above (attack), just above, a little below (fast release), far below (slow).
+    for (float target : { 90.0f, 90.5f, 89.0f, 30.0f, 0.0f, 3.0f, 2.9f, 0.0f, 12.0f })
+        for (int i = 0; i < 3000; ++i, ++steps)
+        {
+            if (target > g)
+                g = g + (target - g) * c.attackCoeff;
+            else
+            {
+                const float blend = std::clamp ((g - target) / 6.0f, 0.0f, 1.0f);
+                g = g + (c.releaseFastCoeff + (c.releaseSlowCoeff - c.releaseFastCoeff) * blend) * (target - g);
+            }
+            ASSERT_NEAR (smoothing.step (target), g, 1e-5f * std::max (1.0f, g)) << "step " << steps;
+        }
 }

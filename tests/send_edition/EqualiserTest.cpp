@@ -128,22 +128,70 @@ TEST (ThreeBandEqualiser, StereoPathMatchesMonoPath)
     stereo.prepare (44100.0, 2);
     left.prepare (44100.0, 1);
     right.prepare (44100.0, 1);
-    for (int block = 0; block < 4; ++block)
+    // Short blocks too: the stereo path runs its bands skewed by a sample and fills and drains
+    // that pipeline in every block.
+    int t = 0;
+    for (int n : { 300, 1, 2, 3, 300, 1, 300 })
     {
-        std::vector<float> l (300), r (300);
-        for (int i = 0; i < 300; ++i)
+        std::vector<float> l (static_cast<size_t> (n)), r (static_cast<size_t> (n));
+        for (int i = 0; i < n; ++i, ++t)
         {
-            l[size_t (i)] = std::sin (0.05f * float (i + 300 * block));
-            r[size_t (i)] = 0.5f * std::cos (0.011f * float (i + 300 * block));
+            l[size_t (i)] = std::sin (0.05f * float (t));
+            r[size_t (i)] = 0.5f * std::cos (0.011f * float (t));
         }
         auto lm = l, rm = r;
         float* both[] = { l.data(), r.data() };
         float* onlyLeft[] = { lm.data() };
         float* onlyRight[] = { rm.data() };
-        stereo.process (both, 2, 300, s);
-        left.process (onlyLeft, 1, 300, s);
-        right.process (onlyRight, 1, 300, s);
-        ASSERT_EQ (l, lm) << block;
-        ASSERT_EQ (r, rm) << block;
+        stereo.process (both, 2, n, s);
+        left.process (onlyLeft, 1, n, s);
+        right.process (onlyRight, 1, n, s);
+        ASSERT_EQ (l, lm) << t;
+        ASSERT_EQ (r, rm) << t;
     }
+}
+
+// Designs are only recomputed when what they depend on changed: a new rate from prepare (with the
+// same channel count, so the filters stay built) and a new setting must both reach the filters.
+TEST (ThreeBandEqualiser, RedesignsWhenTheRateOrASettingChanges)
+{
+    auto expectBandsDesignedFor = [] (const ThreeBandEqualiser& eq, const EqualiserSettings& s, double fs) {
+        const MatchedBiquad expected[3] = {
+            designMatchedBiquad (s.lowShelfFreq, s.lowShelfGain, 0.71f, DesignType::lowShelf, fs),
+            designMatchedBiquad (s.peakFreq, s.peakGain, s.peakQ, DesignType::peak, fs),
+            designMatchedBiquad (s.highShelfFreq, s.highShelfGain, 0.71f, DesignType::highShelf, fs),
+        };
+        for (int b = 0; b < 3; ++b)
+        {
+            SvfCoefficients c;
+            ASSERT_TRUE (makeSvfCoefficients (expected[b], c));
+            const auto& actual = eq.band (b).filter.getCoefficients();
+            // Near, not equal: the gain in dB comes back from its linear value within rounding.
+            auto near = [] (float x) { return 1e-4f * std::abs (x) + 1e-9f; };
+            EXPECT_NEAR (actual.g, c.g, near (c.g)) << b << " at " << fs;
+            EXPECT_NEAR (actual.mBp, c.mBp, near (c.mBp)) << b << " at " << fs;
+            EXPECT_NEAR (actual.c1, c.c1, near (c.c1)) << b << " at " << fs;
+        }
+    };
+    ThreeBandEqualiser eq;
+    std::vector<float> l (64, 0.1f), r (64, 0.1f);
+    float* ch[] = { l.data(), r.data() };
+    auto s = flat();
+    s.peakGain = 6.0f;
+    s.lowShelfGain = -3.0f;
+    s.highShelfGain = 2.0f;
+
+    eq.prepare (48000.0, 2);
+    eq.process (ch, 2, 64, s);
+    eq.process (ch, 2, 64, s);
+    expectBandsDesignedFor (eq, s, 48000.0);
+
+    eq.prepare (96000.0, 2);
+    eq.process (ch, 2, 64, s);
+    expectBandsDesignedFor (eq, s, 96000.0);
+
+    s.peakGain = 9.0f;
+    s.peakQ = 2.0f;
+    eq.process (ch, 2, 64, s);
+    expectBandsDesignedFor (eq, s, 96000.0);
 }

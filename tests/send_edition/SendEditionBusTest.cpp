@@ -89,6 +89,31 @@ TEST (SendGate, Decision)
         EXPECT_EQ (isGateOpen (c.maxPeak, gateThreshold (c.gateDb), c.bypass), c.open) << c.gateDb << " " << c.maxPeak;
 }
 
+TEST (SendGate, PeakIsTheLargestMagnitudeWhereverItLies)
+{
+    using kestrova::common::largestMagnitude;
+    struct Case { int length, at; float value, expected; };
+    const Case cases[] = {
+        { 0, -1, 0.0f, 0.0f },
+        { 5, 4, -0.75f, 0.75f },          // shorter than one vector
+        { 64, 0, -0.5f, 0.5f },
+        { 64, 63, 0.9f, 0.9f },
+        { 67, 66, -0.8f, 0.8f },          // in the tail after the vectors
+        { 67, 13, std::numeric_limits<float>::quiet_NaN(), 0.25f }, // passed over
+        { 67, 66, std::numeric_limits<float>::quiet_NaN(), 0.25f },
+        { 40, 20, -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity() },
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<float> x (static_cast<size_t> (c.length));
+        for (int i = 0; i < c.length; ++i)
+            x[size_t (i)] = (i % 2 == 0 ? 0.25f : -0.125f);
+        if (c.at >= 0)
+            x[size_t (c.at)] = c.value;
+        EXPECT_EQ (largestMagnitude (x.data(), c.length), c.length == 0 ? 0.0f : c.expected) << c.length << " " << c.at;
+    }
+}
+
 TEST_F (SendEditionBus, PublishesGatedPeaksIntoTheFourSlotsOfItsBus)
 {
     ASSERT_TRUE (reader->isAttached());

@@ -29,7 +29,9 @@ TEST_F (SendEditionLatency, SetLookaheadClampsAndReportsAtOnce)
         p.setLookaheadMs (c.ms);
         EXPECT_EQ (p.getCurrentLookaheadMs(), c.expectedMs);
         EXPECT_EQ (p.getLatencySamples(), c.expectedLatency);
-        EXPECT_EQ (static_cast<int> (p.parameters.state.getProperty ("lookaheadMs")), c.expectedMs);
+        auto xml = kestrova::test::stateXml (p);
+        ASSERT_NE (xml, nullptr);
+        EXPECT_EQ (xml->getIntAttribute ("lookaheadMs", -1), c.expectedMs);
         // The delay line keeps its length until the next prepare.
         EXPECT_EQ (p.getDelaySamples(), 0);
     }

@@ -164,3 +164,35 @@ TEST_F (SendEditionState, LoadedWhileBlocksArriveKeepsTheLatencyUntilPrepare)
     EXPECT_EQ (p.getLatencySamples(), 12000);
     EXPECT_EQ (p.getDelaySamples(), 12000);
 }
+
+namespace
+{
+struct PropertyChanges : juce::ValueTree::Listener
+{
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { ++count; }
+    int count = 0;
+};
+} // namespace
+
+// The follow runs on the message thread while a host may copy the tree for a save on its own
+// thread under the tree's lock: the follow must never write the live tree, and the save still
+// carries the followed value, also over a stale one that a loaded state left in the tree.
+TEST_F (SendEditionState, FollowingNeverWritesTheLiveTreeYetTheSaveCarriesIt)
+{
+    KestrovaSendAudioProcessor p;
+    load (p, blockFor ("<Parameters lookaheadMs=\"250\"/>"));
+    PropertyChanges changes;
+    p.parameters.state.addListener (&changes);
+    p.setLookaheadMs (500);
+    p.setLookaheadMs (1200);
+    p.parameters.state.removeListener (&changes);
+    EXPECT_EQ (changes.count, 0);
+
+    auto xml = kestrova::test::stateXml (p);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getIntAttribute ("lookaheadMs", -1), 1000);
+
+    // A refused block then re-applies the followed value, not the stale one.
+    load (p, juce::MemoryBlock ("junk", 4));
+    EXPECT_EQ (p.getCurrentLookaheadMs(), 1000);
+}

@@ -149,15 +149,12 @@ NamedSharedMemory::NamedSharedMemory (std::string_view name, std::size_t sizeInB
         if (fd < 0)
             return;
 
-        if (! lockByte (fd, kOpenCloseMutexByte, F_WRLCK, true))
-        {
-            ::close (fd);
-            fd = -1;
-            return;
-        }
-
+        // Someone else's object (or one opened up to others) is never ours to use or remove, and
+        // its locks may be held for ever: refuse it before waiting for them.
         struct stat info {};
-        if (::fstat (fd, &info) != 0)
+        if (::fstat (fd, &info) != 0 || ! isPrivateToThisUser (info)
+            || ! lockByte (fd, kOpenCloseMutexByte, F_WRLCK, true)
+            || ::fstat (fd, &info) != 0 || ! isPrivateToThisUser (info))
         {
             ::close (fd);
             fd = -1;
@@ -165,16 +162,7 @@ NamedSharedMemory::NamedSharedMemory (std::string_view name, std::size_t sizeInB
         }
 
         if (info.st_nlink > 0)
-        {
-            if (! isPrivateToThisUser (info))
-            {
-                // Someone else's object (or one opened up to others): never ours to use or remove.
-                ::close (fd);
-                fd = -1;
-                return;
-            }
             break;
-        }
 
         // The last holder unlinked this object while we waited; open the name afresh.
         ::close (fd);

@@ -1,7 +1,9 @@
 #include "platform/NamedSharedMemory.h"
 #include "tests/platform/ProbeProcess.h"
 
+#include <chrono>
 #include <fcntl.h>
+#include <future>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -136,6 +138,27 @@ TEST_F (NamedSharedMemoryTest, RefusesObjectsOpenToOthers)
         ::close (fd);
         removeForeignObjects();
     }
+}
+
+TEST_F (NamedSharedMemoryTest, RefusesAnExposedObjectWithoutWaitingForItsLocks)
+{
+    // Whoever planted an object open to others may also hold its locks for ever; refusing it must
+    // not depend on them letting go.
+    const int fd = createForeignObject ("Planted", 0666, 64);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0;
+    ASSERT_EQ (::fcntl (fd, F_OFD_SETLK, &lock), 0);
+
+    auto attached = std::async (std::launch::async, [] { return NamedSharedMemory ("Planted", 64).isAttached(); });
+    const bool answered = attached.wait_for (std::chrono::seconds (5)) == std::future_status::ready;
+
+    ::close (fd); // lets a waiting open finish either way
+    EXPECT_TRUE (answered);
+    EXPECT_FALSE (attached.get());
+    removeForeignObjects();
 }
 
 TEST_F (NamedSharedMemoryTest, RefusesAnotherUsersObject)

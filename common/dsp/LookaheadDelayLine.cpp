@@ -5,6 +5,22 @@
 
 namespace kestrova::common
 {
+namespace
+{
+// Sample by sample, slot i takes x[i] and x[i] takes what slot i + 1 held, the input of
+// delaySamples earlier: slot i + 1 is read before it is written, so in a stretch that does not
+// wrap the ring this is one pass that vectorises.
+void shiftThrough (float* __restrict slots, float* __restrict x, int m) noexcept
+{
+    for (int i = 0; i < m; ++i)
+    {
+        const float older = slots[i + 1];
+        slots[i] = x[i];
+        x[i] = older;
+    }
+}
+} // namespace
+
 void LookaheadDelayLine::prepare (int64_t delayInSamples)
 {
     // The ring index is int32; a delay beyond that cannot come from the latency rules.
@@ -41,15 +57,21 @@ void LookaheadDelayLine::process (float* const* channels, int numChannels, int n
             continue;
         auto* line = ring.data() + static_cast<size_t> (c) * static_cast<size_t> (bufferLength);
         auto w = writePosition;
-        for (int j = 0; j < numSamples; ++j)
+        for (int j = 0; j < numSamples;)
         {
-            line[w] = x[j];
-            auto r = w - delaySamples;
-            if (r < 0)
-                r += bufferLength;
-            x[j] = line[r];
-            if (++w == bufferLength)
+            if (w == bufferLength - 1)
+            {
+                // The last slot: the read position wraps to the start.
+                line[w] = x[j];
+                x[j] = line[0];
                 w = 0;
+                ++j;
+                continue;
+            }
+            const int m = std::min (numSamples - j, bufferLength - 1 - w);
+            shiftThrough (line + w, x + j, m);
+            w += m;
+            j += m;
         }
     }
 

@@ -19,8 +19,6 @@ public:
     StereoCascade (const SvfCoefficients* const (&coefficients)[3], SvfState* const (&left)[3],
                    SvfState* const (&right)[3]) noexcept;
 
-    inline void tick (float& l, float& r) noexcept;
-
     // n samples of both channels in place, with the states held in registers for the whole run,
     // and alongside(i) after sample i: independent work that the processor overlaps with the
     // filters' recursions.
@@ -36,11 +34,16 @@ public:
 
 private:
 #if KESTROVA_STEREO_SSE
+    // One band per pair of lanes: both channels of band 0 and band 1 share a register (lanes 0, 1
+    // and 2, 3), band 2 has one of its own (lanes 0, 1). Every lane performs the scalar filter's
+    // operations on its own values.
     struct Band
     {
         __m128 gk, g, a, mHp, mBp, mLp, c0, c1, c2;
-        bool correction;
-        __m128 s1, s2, y1, y2; // lane 0 left, lane 1 right
+        bool correction; // in any lane
+        bool mixed;      // in some lanes only: those without take the uncorrected output
+        __m128 corrected; // lanes with the correction, all bits set
+        __m128 s1, s2, y1, y2;
 
         __m128 tick (__m128 x) noexcept
         {
@@ -56,27 +59,32 @@ private:
             const __m128 out = _mm_add_ps (_mm_add_ps (_mm_mul_ps (c0, y), _mm_mul_ps (c1, y1)), _mm_mul_ps (c2, y2));
             y2 = y1;
             y1 = y;
-            return out;
+            if (! mixed)
+                return out;
+            return _mm_or_ps (_mm_and_ps (corrected, out), _mm_andnot_ps (corrected, y));
+        }
+
+        // A tick that advances only the lanes chosen by keep (the others keep their states).
+        template <typename Keep>
+        __m128 tickLanes (__m128 x, Keep keep) noexcept
+        {
+            const Band before = *this;
+            const __m128 y = tick (x);
+            s1 = keep (s1, before.s1);
+            s2 = keep (s2, before.s2);
+            y1 = keep (y1, before.y1);
+            y2 = keep (y2, before.y2);
+            return y;
         }
     };
-    Band bands[3];
+    Band pair; // bands 0 and 1
+    Band last; // band 2
 #endif
     const SvfCoefficients* coefficients[3];
     SvfState* left[3];
     SvfState* right[3];
 };
 
-inline void StereoCascade::tick (float& l, float& r) noexcept
-{
-#if KESTROVA_STEREO_SSE
-    const __m128 y = bands[2].tick (bands[1].tick (bands[0].tick (_mm_setr_ps (l, r, 0.0f, 0.0f))));
-    l = _mm_cvtss_f32 (y);
-    r = _mm_cvtss_f32 (_mm_shuffle_ps (y, y, _MM_SHUFFLE (1, 1, 1, 1)));
-#else
-    l = SvfFilter::tick (*coefficients[2], *left[2], SvfFilter::tick (*coefficients[1], *left[1], SvfFilter::tick (*coefficients[0], *left[0], l)));
-    r = SvfFilter::tick (*coefficients[2], *right[2], SvfFilter::tick (*coefficients[1], *right[1], SvfFilter::tick (*coefficients[0], *right[0], r)));
-#endif
-}
 template <typename Alongside>
 void StereoCascade::process (float* l, float* r, int n, Alongside&& alongside) noexcept
 {
@@ -86,44 +94,43 @@ void StereoCascade::process (float* l, float* r, int n, Alongside&& alongside) n
     // Local copies: stores through the sample pointers cannot reach them, so the states stay in
     // registers. The bands run skewed: band 0 on sample i, band 1 on i - 1 and band 2 on i - 2,
     // so the three recursions of one step are independent and overlap instead of waiting for one
-    // another. Every band still sees its samples in order: the result is the same bit for bit.
-    Band b0 = bands[0], b1 = bands[1], b2 = bands[2];
+    // another, and bands 0 and 1 share one register. Every band still sees its samples in order:
+    // the result is the same bit for bit.
+    Band b01 = pair, b2 = last;
     auto in = [l, r] (int i) { return _mm_unpacklo_ps (_mm_load_ss (l + i), _mm_load_ss (r + i)); };
     auto out = [l, r] (int i, __m128 y)
     {
         _mm_store_ss (l + i, y);
         _mm_store_ss (r + i, _mm_shuffle_ps (y, y, _MM_SHUFFLE (1, 1, 1, 1)));
     };
+    auto band1Output = [] (__m128 y) { return _mm_movehl_ps (y, y); };
 
-    __m128 p0 = b0.tick (in (0)); // band 0's output, waiting for band 1
+    // Band 0 alone on the first sample, band 1 alone after the last.
+    auto lowFrom = [] (__m128 low, __m128 high) { return _mm_shuffle_ps (low, high, _MM_SHUFFLE (3, 2, 1, 0)); };
+    __m128 y01 = b01.tickLanes (in (0), lowFrom);
     alongside (0);
-    if (n == 1)
+    for (int i = 1; i < n; ++i)
     {
-        out (0, b2.tick (b1.tick (p0)));
+        const __m128 toLast = band1Output (y01); // band 1 on sample i - 2
+        y01 = b01.tick (_mm_movelh_ps (in (i), y01));
+        if (i >= 2)
+            out (i - 2, b2.tick (toLast));
+        alongside (i);
     }
-    else
-    {
-        __m128 p1 = b1.tick (p0); // band 1's output, waiting for band 2
-        p0 = b0.tick (in (1));
-        alongside (1);
-        for (int i = 2; i < n; ++i)
-        {
-            const __m128 y2 = b2.tick (p1);
-            p1 = b1.tick (p0);
-            p0 = b0.tick (in (i));
-            out (i - 2, y2);
-            alongside (i);
-        }
-        out (n - 2, b2.tick (p1));
-        out (n - 1, b2.tick (b1.tick (p0)));
-    }
-    bands[0] = b0;
-    bands[1] = b1;
-    bands[2] = b2;
+    if (n >= 2)
+        out (n - 2, b2.tick (band1Output (y01)));
+    y01 = b01.tickLanes (_mm_movelh_ps (_mm_setzero_ps(), y01), [&] (__m128 now, __m128 before) { return lowFrom (before, now); });
+    out (n - 1, b2.tick (band1Output (y01)));
+    pair = b01;
+    last = b2;
 #else
     for (int i = 0; i < n; ++i)
     {
-        tick (l[i], r[i]);
+        for (int b = 0; b < 3; ++b)
+        {
+            l[i] = SvfFilter::tick (*coefficients[b], *left[b], l[i]);
+            r[i] = SvfFilter::tick (*coefficients[b], *right[b], r[i]);
+        }
         alongside (i);
     }
 #endif

@@ -120,34 +120,49 @@ TEST (ThreeBandEqualiser, DecibelsToGain)
 // Channel pairs take the interleaved stereo path; it must match the single-channel path bit for bit.
 TEST (ThreeBandEqualiser, StereoPathMatchesMonoPath)
 {
-    auto s = flat();
-    s.peakGain = 7.0f;
-    s.lowShelfGain = -3.0f;
-    s.highShelfGain = 4.0f;
-    ThreeBandEqualiser stereo, left, right;
-    stereo.prepare (44100.0, 2);
-    left.prepare (44100.0, 1);
-    right.prepare (44100.0, 1);
-    // Short blocks too: the stereo path runs its bands skewed by a sample and fills and drains
-    // that pipeline in every block.
-    int t = 0;
-    for (int n : { 300, 1, 2, 3, 300, 1, 300 })
+    auto shaped = flat();
+    shaped.peakGain = 7.0f;
+    shaped.lowShelfGain = -3.0f;
+    shaped.highShelfGain = 4.0f;
+    // A peak this close to Nyquist gets no magnitude correction while the shelves keep theirs:
+    // bands with and without it side by side in the stereo path.
+    auto peakWithoutCorrection = shaped;
+    peakWithoutCorrection.peakFreq = 19000.0f;
+    peakWithoutCorrection.peakGain = -24.0f;
+    peakWithoutCorrection.peakQ = 0.7f;
+    const struct
     {
-        std::vector<float> l (static_cast<size_t> (n)), r (static_cast<size_t> (n));
-        for (int i = 0; i < n; ++i, ++t)
+        double sampleRate;
+        EqualiserSettings settings;
+    } cases[] { { 44100.0, shaped }, { 22050.0, peakWithoutCorrection } };
+    for (const auto& c : cases)
+    {
+        const auto& s = c.settings;
+        ThreeBandEqualiser stereo, left, right;
+        stereo.prepare (c.sampleRate, 2);
+        left.prepare (c.sampleRate, 1);
+        right.prepare (c.sampleRate, 1);
+        // Short blocks too: the stereo path runs its bands skewed by a sample and fills and drains
+        // that pipeline in every block.
+        int t = 0;
+        for (int n : { 300, 1, 2, 3, 300, 1, 300 })
         {
-            l[size_t (i)] = std::sin (0.05f * float (t));
-            r[size_t (i)] = 0.5f * std::cos (0.011f * float (t));
+            std::vector<float> l (static_cast<size_t> (n)), r (static_cast<size_t> (n));
+            for (int i = 0; i < n; ++i, ++t)
+            {
+                l[size_t (i)] = std::sin (0.05f * float (t));
+                r[size_t (i)] = 0.5f * std::cos (0.011f * float (t));
+            }
+            auto lm = l, rm = r;
+            float* both[] = { l.data(), r.data() };
+            float* onlyLeft[] = { lm.data() };
+            float* onlyRight[] = { rm.data() };
+            stereo.process (both, 2, n, s);
+            left.process (onlyLeft, 1, n, s);
+            right.process (onlyRight, 1, n, s);
+            ASSERT_EQ (l, lm) << c.sampleRate << " " << t;
+            ASSERT_EQ (r, rm) << c.sampleRate << " " << t;
         }
-        auto lm = l, rm = r;
-        float* both[] = { l.data(), r.data() };
-        float* onlyLeft[] = { lm.data() };
-        float* onlyRight[] = { rm.data() };
-        stereo.process (both, 2, n, s);
-        left.process (onlyLeft, 1, n, s);
-        right.process (onlyRight, 1, n, s);
-        ASSERT_EQ (l, lm) << t;
-        ASSERT_EQ (r, rm) << t;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "common/plugin/HostPosition.h"
 #include "common/send/SendGate.h"
 #include "common/send/SendParameters.h"
+#include "common/untrusted/UntrustedXml.h"
 #include "platform/Clocks.h"
 
 #include <algorithm>
@@ -207,7 +208,7 @@ void SendProcessorBase::setStateInformation (const void* data, int sizeInBytes)
     // A state that replaces the tree brings its own lookahead (0 without one); a refused block
     // re-applies the current one.
     int stored = getCurrentLookaheadMs();
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
+    if (auto xml = readStateXml (data, sizeInBytes))
         if (xml->hasTagName (parameters.state.getType()))
         {
             const auto loaded = juce::ValueTree::fromXml (*xml);

@@ -3,6 +3,7 @@
 #include "bus/ProcessStamp.h"
 #include "common/dsp/LookaheadLatency.h"
 #include "common/plugin/HostPosition.h"
+#include "common/plugin/ParameterState.h"
 
 namespace kestrova::common
 {
@@ -223,8 +224,7 @@ void ReceiverProcessorBase::timerCallback()
 
 void ReceiverProcessorBase::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (const auto xml = parameters.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
+    writeParameterState (parameters.copyState(), getParameters(), destData);
 }
 
 void ReceiverProcessorBase::setStateInformation (const void* data, int sizeInBytes)

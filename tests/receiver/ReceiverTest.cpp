@@ -1,6 +1,7 @@
 #include "receiver/KestrovaReceiverAudioProcessor.h"
 #include "receiver_edition/KestrovaReceiverAudioProcessor.h"
 #include "tests/receiver_edition/ProcessorTestSupport.h"
+#include "tests/support/SavedState.h"
 
 #include <cmath>
 
@@ -67,6 +68,14 @@ TEST (FirstGenerationReceiver, ParameterTable)
     auto& receiverChoice = dynamic_cast<juce::AudioParameterChoice&> (*p.parameters.getParameter ("receiver"));
     EXPECT_EQ (receiverChoice.choices, (juce::StringArray { "Receive 1", "Receive 2", "Receive 3", "Receive 4" }));
     EXPECT_EQ (p.getName(), "RECEIVE-Kestrova");
+}
+
+TEST (FirstGenerationReceiver, SavedStateListsTheParametersInLayoutOrder)
+{
+    KestrovaReceiverAudioProcessor p;
+    const std::vector<juce::String> layoutOrder { "receiver",  "sync_enabled", "attack", "release",
+                                                  "amount",    "threshold",    "bypass", "lookahead" };
+    EXPECT_EQ (test::savedParameterIds (p), layoutOrder);
 }
 
 TEST (FirstGenerationReceiver, AttackLengthIsLinear)

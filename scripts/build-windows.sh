@@ -76,12 +76,19 @@ prefix=$out/wine
 # Our own wineserver (this prefix's) ends with the script, whatever happens.
 trap 'WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true' EXIT
 
+echo "== Windows: build-time tools for the build machine"
+# The artwork generator draws at build time, so it must run here: a native build of it.
+cmake -S "$root" -B "$out/native-tools" -G Ninja "${launcher[@]}" -DCMAKE_BUILD_TYPE=Release \
+    -DKESTROVA_BUILD_TESTS=OFF -DKESTROVA_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build "$out/native-tools" -j "$jobs" --target kestrova_artwork
+
 echo "== Windows: cross build"
 # JUCE's CMake package is the build machine's: its juceaide runs natively.
 cmake -S "$root" -B "$out" -G Ninja "${launcher[@]}" \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release -DKESTROVA_BUILD_BENCHMARKS=OFF \
     -DJUCE_DIR="$(dirname "$(dpkg -L juce-modules-source | grep -m1 '/JUCEConfig.cmake$')")" \
     -DKESTROVA_WINDOWS_LIBS="$libs" \
+    -DKESTROVA_NATIVE_ARTWORK="$out/native-tools/tools/artwork/kestrova_artwork" \
     "-DCMAKE_CROSSCOMPILING_EMULATOR=$root/scripts/wine-run.sh;$prefix" >/dev/null
 cmake --build "$out" -j "$jobs"
 

@@ -78,8 +78,9 @@ function(kestrova_add_artwork bundle)
 
     set(picture_dir ${CMAKE_BINARY_DIR}/artwork/${bundle})
     set(sheet ${CMAKE_BINARY_DIR}/artwork/${bundle}-contact-sheet.png)
+    set(preview ${CMAKE_BINARY_DIR}/artwork/${bundle}-preview.png)
     list(TRANSFORM files PREPEND ${picture_dir}/ OUTPUT_VARIABLE pictures)
-    add_custom_command(OUTPUT ${pictures} ${sheet}
+    add_custom_command(OUTPUT ${pictures} ${sheet} ${preview}
         COMMAND ${_kestrova_artwork_command} ${bundle} ${KESTROVA_FONT_FILE} ${picture_dir} ${sheet}
         DEPENDS ${_kestrova_artwork_depends} ${KESTROVA_FONT_FILE}
         COMMENT "Drawing the ${bundle} artwork"

@@ -4,6 +4,7 @@
 #include "common/dsp/LookaheadLatency.h"
 #include "common/plugin/HostPosition.h"
 #include "common/plugin/ParameterState.h"
+#include "common/untrusted/UntrustedXml.h"
 
 namespace kestrova::common
 {
@@ -229,7 +230,7 @@ void ReceiverProcessorBase::getStateInformation (juce::MemoryBlock& destData)
 
 void ReceiverProcessorBase::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (const auto xml = getXmlFromBinary (data, sizeInBytes))
+    if (const auto xml = readStateXml (data, sizeInBytes))
         if (xml->hasTagName (parameters.state.getType()))
             parameters.replaceState (juce::ValueTree::fromXml (*xml));
 

@@ -7,6 +7,7 @@
 #include "common/plugin/ParameterState.h"
 #include "common/send/SendGate.h"
 #include "common/send/SendParameters.h"
+#include "common/untrusted/UntrustedXml.h"
 #include "platform/Clocks.h"
 
 #include <algorithm>
@@ -190,7 +191,7 @@ void SendProcessorBase::setStateInformation (const void* data, int sizeInBytes)
     // A state that replaces the tree brings its own lookahead (0 without one); a refused block
     // re-applies the current one.
     int stored = getCurrentLookaheadMs();
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
+    if (auto xml = readStateXml (data, sizeInBytes))
         if (xml->hasTagName (parameters.state.getType()))
         {
             const auto loaded = juce::ValueTree::fromXml (*xml);

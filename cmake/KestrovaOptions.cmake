@@ -1,6 +1,8 @@
 # Our symbols stay inside each bundle: no STB_GNU_UNIQUE objects that the loader would share
-# between two of our plug-ins in one host process.
-add_compile_options(-fno-gnu-unique)
+# between two of our plug-ins in one host process. (Windows DLLs never share them.)
+if(NOT WIN32)
+    add_compile_options(-fno-gnu-unique)
+endif()
 
 # Warnings and sanitizers for our own targets (never for JUCE's sources).
 add_library(kestrova_warnings INTERFACE)

@@ -1,5 +1,6 @@
 #include "common/dsp/Ducker.h"
 
+#include <numbers>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -53,7 +54,7 @@ double sineAmplitudeAfter (Ducker& d, double frequency, int channel, int channel
     Block b (channels, 48000, 0.0f);
     for (auto& ch : b.data)
         for (size_t i = 0; i < ch.size(); ++i)
-            ch[i] = static_cast<float> (std::sin (2.0 * M_PI * frequency * static_cast<double> (i) / kRate));
+            ch[i] = static_cast<float> (std::sin (2.0 * std::numbers::pi * frequency * static_cast<double> (i) / kRate));
     d.process (1.0f, b.channels(), channels, b.numSamples());
     float peak = 0.0f;
     for (size_t i = 24000; i < 48000; ++i) // after the filter has settled
@@ -143,7 +144,7 @@ TEST (Ducker, CarveIsFlatWithoutDuckAndLeavesExtraChannels)
     // Envelope at rest: the filter has unity gain.
     Block quiet (1, 4800, 0.0f);
     for (size_t i = 0; i < 4800; ++i)
-        quiet.data[0][i] = static_cast<float> (std::sin (2.0 * M_PI * 2000.0 * static_cast<double> (i) / kRate));
+        quiet.data[0][i] = static_cast<float> (std::sin (2.0 * std::numbers::pi * 2000.0 * static_cast<double> (i) / kRate));
     const auto input = quiet.data[0];
     d.process (0.0f, quiet.channels(), 1, 4800);
     for (size_t i = 0; i < input.size(); ++i)
@@ -237,7 +238,7 @@ TEST (PeakFilterCarve, ChunksTakeTheirCutFromTheirLastSample)
     for (size_t i = 0; i < 70; ++i)
     {
         envelope[i] = static_cast<float> (static_cast<double> (i) / 69.0);
-        left[i] = right[i] = static_cast<float> (std::sin (2.0 * M_PI * 1000.0 * static_cast<double> (i) / kRate) + 0.25);
+        left[i] = right[i] = static_cast<float> (std::sin (2.0 * std::numbers::pi * 1000.0 * static_cast<double> (i) / kRate) + 0.25);
     }
     float* channels[] = { left.data(), right.data() };
     carve.process (envelope.data(), channels, 2, 0, 70);

@@ -47,8 +47,9 @@ function(kestrova_add_artwork bundle)
 
     set(picture_dir ${CMAKE_BINARY_DIR}/artwork/${bundle})
     set(sheet ${CMAKE_BINARY_DIR}/artwork/${bundle}-contact-sheet.png)
+    set(preview ${CMAKE_BINARY_DIR}/artwork/${bundle}-preview.png)
     list(TRANSFORM files PREPEND ${picture_dir}/ OUTPUT_VARIABLE pictures)
-    add_custom_command(OUTPUT ${pictures} ${sheet}
+    add_custom_command(OUTPUT ${pictures} ${sheet} ${preview}
         COMMAND kestrova_artwork ${bundle} ${KESTROVA_FONT_FILE} ${picture_dir} ${sheet}
         DEPENDS kestrova_artwork ${KESTROVA_FONT_FILE}
         COMMENT "Drawing the ${bundle} artwork"

@@ -61,8 +61,8 @@ namespace
     void switchEnds (juce::Graphics& g, const ComponentPlace& p, const juce::String& left, const juce::String& right)
     {
         const auto r = boundsOf (p);
-        drawTextAt (g, left, { r.getX() - 86.0f, r.getY(), 80.0f, r.getHeight() }, juce::Justification::centredRight, 9.0f, colours::caption, 0.1f);
-        drawTextAt (g, right, { r.getRight() + 6.0f, r.getY(), 80.0f, r.getHeight() }, juce::Justification::centredLeft, 9.0f, colours::caption, 0.1f);
+        drawTextAt (g, left, { r.getX() - 84.0f, r.getY(), 80.0f, r.getHeight() }, juce::Justification::centredRight, 8.0f, colours::caption, 0.04f);
+        drawTextAt (g, right, { r.getRight() + 4.0f, r.getY(), 80.0f, r.getHeight() }, juce::Justification::centredLeft, 8.0f, colours::caption, 0.04f);
     }
 
     float meterProportionOf (float db) { return float (geometry::meterProportion (db)); }
@@ -118,7 +118,8 @@ void drawSendEditionBackground (juce::Graphics& g)
 
     captionAbove (g, l::eqButton, "EQ");
     switchEnds (g, l::directionSwitch, juce::String::fromUTF8 ("COMP \xe2\x80\xba EQ"), juce::String::fromUTF8 ("EQ \xe2\x80\xba COMP"));
-    const float groupTop = float (l::lowShelfGainKnob.bounds.y) - 30.0f;
+    // The band titles share the row of the EQ switch's caption, above the order switch's labels.
+    const float groupTop = float (l::eqButton.bounds.y) - captionGap - 1.0f;
     groupTitle (g, "LOW", boundsOf (l::lowShelfGainKnob).getCentreX(), groupTop);
     groupTitle (g, "PEAK", (boundsOf (l::peakGainKnob).getCentreX() + boundsOf (l::peakQKnob).getCentreX()) * 0.5f - 18.0f, groupTop);
     groupTitle (g, "HIGH", boundsOf (l::highShelfGainKnob).getCentreX(), groupTop);
@@ -146,7 +147,8 @@ void drawReceiverBackground (juce::Graphics& g)
     const float leftW = float (l::editorWidth / 3);
     const float rightW = float ((l::editorWidth - l::editorWidth / 3) / 2);
     const float midW = float (l::editorWidth) - leftW - rightW;
-    const float top = 96.0f, bottom = 575.0f;
+    // Clear of the version text and the update link in the bottom right corner.
+    const float top = 96.0f, bottom = 556.0f;
     drawPanel (g, { 20.0f, top, leftW - 40.0f, bottom - top });
     drawPanel (g, { leftW + 20.0f, top, midW - 40.0f, bottom - top });
     drawPanel (g, { leftW + midW + 20.0f, top, rightW - 40.0f, bottom - top });

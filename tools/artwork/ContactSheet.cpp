@@ -44,9 +44,9 @@ juce::Image makeThumbnail (const ResourceSet& set, const juce::Image& picture)
                              juce::Graphics::highResamplingQuality);
 }
 
-juce::Image drawContactSheet (const char* bundleName, const std::vector<SheetEntry>& entries)
+juce::Image drawContactSheet (const char* bundleName, const juce::Image& preview, const std::vector<SheetEntry>& entries)
 {
-    int height = margin + 40;
+    int height = margin + 40 + preview.getHeight() + 30;
     for (const auto& e : entries)
         height += heightOf (e);
     height += margin;
@@ -57,7 +57,8 @@ juce::Image drawContactSheet (const char* bundleName, const std::vector<SheetEnt
     drawTextAt (g, juce::String ("Artwork of ") + bundleName, { float (margin), float (margin), 800.0f, 28.0f },
                 juce::Justification::centredLeft, 20.0f, colours::text);
 
-    int y = margin + 40;
+    g.drawImageAt (preview, margin, margin + 40);
+    int y = margin + 40 + preview.getHeight() + 30;
     for (const auto& e : entries)
     {
         drawTextAt (g, describe (*e.set), { float (margin), float (y), float (sheetWidth - 2 * margin), 18.0f },

@@ -21,6 +21,7 @@ struct SheetEntry
 // at the size it is shown at.
 juce::Image makeThumbnail (const ResourceSet& set, const juce::Image& picture);
 
-juce::Image drawContactSheet (const char* bundleName, const std::vector<SheetEntry>& entries);
+// The sheet opens with the preview of the whole window.
+juce::Image drawContactSheet (const char* bundleName, const juce::Image& preview, const std::vector<SheetEntry>& entries);
 
 } // namespace kestrova::artwork

@@ -37,6 +37,12 @@ namespace
     }
 }
 
+juce::String dbText (int db)
+{
+    // A real minus sign: the hyphen sits too low and short beside the digits.
+    return db < 0 ? juce::String::fromUTF8 ("\xe2\x88\x92") + juce::String (-db) : juce::String (db);
+}
+
 void setTypeface (juce::Typeface::Ptr typeface) { typefaceSlot() = std::move (typeface); }
 
 juce::Font textFont (float height, float letterSpacing)
@@ -266,7 +272,7 @@ void drawThresholdScale (juce::Graphics& g, float w, float h, float grooveX)
         g.setColour (major ? colours::text : colours::faint);
         g.fillRect (juce::Rectangle<float> (grooveX - (major ? 15.0f : 11.0f), y - 0.5f, major ? 9.0f : 5.0f, 1.0f));
         if (major)
-            drawTextAt (g, juce::String (db), { grooveX + 6.0f, y - 6.0f, w - grooveX - 6.0f, 12.0f },
+            drawTextAt (g, dbText (db), { grooveX + 6.0f, y - 6.0f, w - grooveX - 6.0f, 12.0f },
                         juce::Justification::centredLeft, 9.5f, colours::caption);
     }
 }
@@ -396,7 +402,7 @@ void drawLevelScale (juce::Graphics& g, juce::Rectangle<float> column, bool labe
         g.fillRect (juce::Rectangle<float> (tickX, y - 0.5f, 4.0f, 1.0f));
         const auto label = labelsLeft ? juce::Rectangle<float> (tickX - 30.0f, y - 6.0f, 28.0f, 12.0f)
                                       : juce::Rectangle<float> (tickX + 6.0f, y - 6.0f, 28.0f, 12.0f);
-        drawTextAt (g, juce::String (juce::roundToInt (dbMarks[i])), label,
+        drawTextAt (g, dbText (juce::roundToInt (dbMarks[i])), label,
                     labelsLeft ? juce::Justification::centredRight : juce::Justification::centredLeft, 8.5f, colours::caption);
     }
 }

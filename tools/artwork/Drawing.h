@@ -36,6 +36,7 @@ void setTypeface (juce::Typeface::Ptr typeface);
 juce::Font textFont (float height, float letterSpacing = 0.0f);
 
 // Text
+juce::String dbText (int db);
 void drawCaption (juce::Graphics& g, const juce::String& text, float centreX, float top,
                   float height = 9.5f, juce::Colour colour = colours::caption);
 void drawTextAt (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, juce::Justification j,

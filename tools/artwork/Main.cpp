@@ -1,13 +1,15 @@
 // kestrova_artwork BUNDLE FONT_FILE OUTPUT_FOLDER CONTACT_SHEET
 //
 // Draws every picture the bundle (receiver_edition, send_edition, receiver or send) embeds into
-// OUTPUT_FOLDER, at twice the size it is shown at, and a labelled contact sheet of all of them.
+// OUTPUT_FOLDER, at twice the size it is shown at, and a labelled contact sheet of all of them;
+// beside the sheet, BUNDLE-preview.png shows the whole window composed from them.
 // Every word is printed in the typeface of FONT_FILE.
 
 #include "tools/artwork/ArtworkPlan.h"
 #include "tools/artwork/ContactSheet.h"
 #include "tools/artwork/Drawing.h"
 #include "tools/artwork/Pictures.h"
+#include "tools/artwork/Preview.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -128,7 +130,10 @@ int main (int argc, char* argv[])
         std::fprintf (stderr, "kestrova_artwork: cannot write the pictures into %s\n", argv[3]);
         return 1;
     }
-    if (! writePng (drawContactSheet (folderOf (*bundle), sheet), juce::File (juce::String::fromUTF8 (argv[4]))))
+    const juce::File sheetFile (juce::String::fromUTF8 (argv[4]));
+    const auto preview = drawEditorPreview (*bundle, renderer);
+    if (! writePng (drawContactSheet (folderOf (*bundle), preview, sheet), sheetFile)
+        || ! writePng (preview, sheetFile.getSiblingFile (juce::String (folderOf (*bundle)) + "-preview.png")))
     {
         std::fprintf (stderr, "kestrova_artwork: cannot write %s\n", argv[4]);
         return 1;

@@ -8,9 +8,14 @@ export WINEPREFIX=$prefix WINEARCH=win64 WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 unset DISPLAY WAYLAND_DISPLAY
 
-if [ ! -f "$prefix/.ready" ]; then
+if [ ! -f "$prefix/.headless" ]; then
     mkdir -p "$prefix"
-    # Several tests may start at once on a fresh prefix: one of them sets it up.
-    flock "$prefix/.setup.lock" sh -c '[ -f "$WINEPREFIX/.ready" ] || { wineboot --init >/dev/null 2>&1 && touch "$WINEPREFIX/.ready"; }'
+    # Several tests may start at once on a fresh prefix: one of them sets it up. Windows (JUCE's
+    # message window, editors) go to Wine's null display driver: no X server is needed. The
+    # server that booted the prefix ends first, so that every program meets that driver.
+    flock "$prefix/.setup.lock" sh -c '[ -f "$WINEPREFIX/.headless" ] || {
+        wineboot --init >/dev/null 2>&1 &&
+        wine reg add "HKCU\Software\Wine\Drivers" /v Graphics /d null /f >/dev/null 2>&1 &&
+        wineserver -w && touch "$WINEPREFIX/.headless"; }'
 fi
 exec wine "$@"

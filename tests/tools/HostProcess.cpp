@@ -1,5 +1,6 @@
 #include "tests/tools/HostProcess.h"
 
+#include "platform/ProcessEnvironment.h"
 #include "tests/support/TempFolder.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -7,7 +8,6 @@
 #include <atomic>
 #include <map>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace kestrova::test
 {
@@ -39,7 +39,7 @@ juce::var bundleInfo (Bundle b)
 juce::String freshShmPrefix()
 {
     static std::atomic<int> counter { 0 };
-    return "kt" + juce::String ((int) ::getpid()) + "_" + juce::String (counter++) + "_"
+    return "kt" + juce::String (platform::currentProcessId()) + "_" + juce::String (counter++) + "_"
          + juce::String::toHexString (juce::Random::getSystemRandom().nextInt());
 }
 
@@ -93,7 +93,7 @@ HostRun finish (juce::ChildProcess* p, juce::uint32 deadline)
 
 std::vector<HostRun> runHostsTogether (const std::vector<juce::StringArray>& argLists, int timeoutMs)
 {
-    ::setenv ("KESTROVA_SHM_PREFIX", freshShmPrefix().toRawUTF8(), 1);
+    platform::setEnvironmentVariable ("KESTROVA_SHM_PREFIX", freshShmPrefix().toRawUTF8());
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
     std::vector<std::unique_ptr<juce::ChildProcess>> processes;
 

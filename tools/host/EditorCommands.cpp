@@ -3,20 +3,18 @@
 #include "tools/host/CommandLine.h"
 #include "tools/host/MessageThread.h"
 #include "tools/host/PluginLoader.h"
+#include "tools/host/WindowCapture.h"
+
+#include "platform/ProcessEnvironment.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
-
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <fstream>
 #include <iostream>
 #include <thread>
 
-#include <unistd.h>
 
 namespace kestrova::host
 {
@@ -24,12 +22,6 @@ namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
-
-bool haveDisplay()
-{
-    const char* display = std::getenv ("DISPLAY");
-    return display != nullptr && *display != 0;
-}
 
 // A plug-in's editor on the desktop, undecorated, at the top left of the screen so that nothing
 // covers it.
@@ -61,65 +53,11 @@ private:
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 };
 
-// The window's pixels as the X server holds them, the embedded plug-in window included (a
-// component snapshot on the host side would only see an empty embedding component).
-juce::Image grabWindow (juce::Component& window)
-{
-    auto* peer = window.getPeer();
-
-    if (peer == nullptr)
-        return {};
-
-    auto* display = XOpenDisplay (nullptr);
-
-    if (display == nullptr)
-        return {};
-
-    const auto id = (::Window) (juce::pointer_sized_uint) peer->getNativeHandle();
-    const int w = window.getWidth(), h = window.getHeight();
-    juce::Image image;
-
-    if (auto* x = XGetImage (display, id, 0, 0, (unsigned) w, (unsigned) h, AllPlanes, ZPixmap))
-    {
-        image = juce::Image (juce::Image::RGB, w, h, false);
-        juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
-
-        const auto shiftOf = [] (unsigned long mask)
-        {
-            int shift = 0;
-            while (mask != 0 && (mask & 1) == 0)
-            {
-                mask >>= 1;
-                ++shift;
-            }
-            return shift;
-        };
-        const auto channel = [&] (unsigned long pixel, unsigned long mask)
-        {
-            const auto max = mask >> shiftOf (mask);
-            return (juce::uint8) (max == 0 ? 0 : ((pixel & mask) >> shiftOf (mask)) * 255 / max);
-        };
-
-        for (int y = 0; y < h; ++y)
-            for (int xPos = 0; xPos < w; ++xPos)
-            {
-                const auto p = XGetPixel (x, xPos, y);
-                pixels.setPixelColour (xPos, y, juce::Colour (channel (p, x->red_mask), channel (p, x->green_mask),
-                                                              channel (p, x->blue_mask)));
-            }
-
-        XDestroyImage (x);
-    }
-
-    XCloseDisplay (display);
-    return image;
-}
-
 // Gives the plug-in a bus of its own unless the caller chose one.
 void usePrivateBusUnlessGiven()
 {
     if (std::getenv ("KESTROVA_SHM_PREFIX") == nullptr)
-        ::setenv ("KESTROVA_SHM_PREFIX", ("editor" + std::to_string (::getpid())).c_str(), 1);
+        platform::setEnvironmentVariable ("KESTROVA_SHM_PREFIX", ("editor" + std::to_string (platform::currentProcessId())).c_str());
 }
 
 juce::Result loadForEditor (const juce::String& bundlePath, LoadedPlugin& plugin)
@@ -180,18 +118,6 @@ bool sameAndNotBlank (const juce::Image& a, const juce::Image& b)
         }
 
     return varied;
-}
-
-long residentKilobytes()
-{
-    std::ifstream status ("/proc/self/status");
-    std::string line;
-
-    while (std::getline (status, line))
-        if (line.rfind ("VmRSS:", 0) == 0)
-            return std::stol (line.substr (6));
-
-    return -1;
 }
 
 void sleepMs (int ms)

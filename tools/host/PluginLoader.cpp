@@ -1,12 +1,13 @@
 #include "tools/host/PluginLoader.h"
 
+#include "platform/ProcessEnvironment.h"
+
 #include "tools/host/CommandLine.h"
 #include "tools/host/MessageThread.h"
 
 #include <cstdlib>
 #include <iostream>
 #include <thread>
-#include <unistd.h>
 
 namespace kestrova::host
 {
@@ -29,9 +30,16 @@ juce::Result scanVst3Bundle (const juce::File& bundlePath, juce::PluginDescripti
     if (! bundle.hasFileExtension ("vst3"))
         return juce::Result::fail ("not a .vst3 bundle: " + bundle.getFullPathName());
 
+    // On Windows JUCE 7 opens a VST3 by its DLL, the bundle's Contents/x86_64-win/Name.vst3.
+   #if JUCE_WINDOWS
+    const auto module = bundle.getChildFile ("Contents").getChildFile ("x86_64-win").getChildFile (bundle.getFileName());
+   #else
+    const auto module = bundle;
+   #endif
+
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, bundle.getFullPathName());
+    format.findAllTypesForFile (types, module.getFullPathName());
 
     if (types.isEmpty())
         return juce::Result::fail ("bundle holds no loadable VST3 plug-in: " + bundle.getFullPathName());
@@ -69,7 +77,7 @@ int runDescribeCommand (const juce::StringArray& args)
 
     // Before any plug-in opens a shared object: the prefix is read once.
     if (cl.has ("--shm-prefix"))
-        ::setenv ("KESTROVA_SHM_PREFIX", cl.option ("--shm-prefix").toRawUTF8(), 1);
+        platform::setEnvironmentVariable ("KESTROVA_SHM_PREFIX", cl.option ("--shm-prefix").toRawUTF8());
 
     juce::PluginDescription description;
     auto result = juce::Result::ok();
@@ -91,7 +99,7 @@ int runDescribeCommand (const juce::StringArray& args)
 juce::Result scanVst3BundlesOutOfProcess (const std::vector<juce::File>& bundles, std::vector<juce::PluginDescription>& out)
 {
     const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
-    const auto prefix = "scan" + juce::String ((int) ::getpid()) + "_" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt());
+    const auto prefix = "scan" + juce::String (platform::currentProcessId()) + "_" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt());
     std::vector<std::unique_ptr<juce::ChildProcess>> scans;
 
     for (auto& bundle : bundles)

@@ -1,52 +1,22 @@
 #include "tools/host/StepBarrier.h"
 
 #include <atomic>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/mman.h>
 #include <thread>
-#include <unistd.h>
 
 namespace kestrova::host
 {
 static_assert (std::atomic_ref<std::int64_t>::is_always_lock_free);
 static constexpr size_t fileSize = 2 * sizeof (std::int64_t);
 
-StepBarrier::StepBarrier (const juce::File& file, int rankIn, int ranksIn) : rank (rankIn), ranks (ranksIn)
+StepBarrier::StepBarrier (const juce::File& file, int rankIn, int ranksIn)
+    : view (file, fileSize), counter (static_cast<std::int64_t*> (view.data())), rank (rankIn), ranks (ranksIn)
 {
-    file.getParentDirectory().createDirectory();
-    fd = ::open (file.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT, 0600);
-
-    if (fd < 0)
-        return;
-
-    // Growing a new file to its size zero-fills it; a file that already has them keeps them.
-    struct stat st {};
-
-    if (::fstat (fd, &st) != 0 || (st.st_size < (off_t) fileSize && ::ftruncate (fd, fileSize) != 0))
-        return;
-
-    mapping = ::mmap (nullptr, fileSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-
-    if (mapping == MAP_FAILED)
-    {
-        mapping = nullptr;
-        return;
-    }
-
-    counter = static_cast<std::int64_t*> (mapping);
 }
 
 StepBarrier::~StepBarrier()
 {
     if (counter != nullptr && ! finished)
         std::atomic_ref<std::int64_t> (counter[1]).store (1, std::memory_order_release);
-
-    if (mapping != nullptr)
-        ::munmap (mapping, fileSize);
-
-    if (fd >= 0)
-        ::close (fd);
 }
 
 bool StepBarrier::waitForTurn (std::int64_t block, int place, int timeoutMs)

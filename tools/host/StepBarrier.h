@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/host/SharedFileView.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
@@ -31,8 +33,7 @@ public:
     int getRanks() const noexcept { return ranks; }
 
 private:
-    int fd = -1;
-    void* mapping = nullptr;
+    SharedFileView view;
     std::int64_t* counter = nullptr; // [0] turn counter, [1] non-zero once a process gave up
     int rank, ranks;
     bool finished = false;

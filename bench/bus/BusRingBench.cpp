@@ -1,5 +1,5 @@
-// The bus's audio-thread costs: one send block (four slot writes) and one slot read with a full
-// ring, in window mode (every entry inspected) and in fallback mode.
+// The bus's audio-thread costs: one send block (four slot writes), slot reads with a full ring in
+// window and in fallback mode, and a receiver's whole step.
 
 #include "bus/BusRing.h"
 #include "platform/NamedSharedMemory.h"
@@ -90,6 +90,32 @@ void readSidechainFourFullSlots (benchmark::State& state)
     }
 }
 BENCHMARK (readSidechainFourFullSlots);
+
+// A receiver's step as it runs with four sends playing forward, one per bus number: every block
+// one new entry per slot, the reader with 100 ms of lookahead. The sends' writes are in the loop
+// (pausing the timer costs more than the read): with read:0 they run alone, and the difference
+// is the read.
+void readSidechainFourLiveSlots (benchmark::State& state)
+{
+    const auto block = static_cast<int32_t> (state.range (0));
+    const auto read = state.range (1) != 0;
+    SharedAudioBusConnection sends, receiver;
+    receiver.lookaheadSamples = 4800;
+    const auto mask = receiverSlotMask (0);
+    const float peaks[2] = { 0.25f, 0.5f };
+    float out[2] {};
+    int64_t position = 0;
+    for (auto _ : state)
+    {
+        for (int bus = 0; bus < 4; ++bus)
+            publishPeaks (sends, bus, position, block, peaks);
+        if (read)
+            readSidechainPeaks (receiver, out, 2, mask, position, block);
+        benchmark::DoNotOptimize (out);
+        position += block;
+    }
+}
+BENCHMARK (readSidechainFourLiveSlots)->ArgNames ({ "block", "read" })->ArgsProduct ({ { 64, 512 }, { 0, 1 } });
 } // namespace
 
 BENCHMARK_MAIN();

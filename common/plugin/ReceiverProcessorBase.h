@@ -110,6 +110,8 @@ private:
 
     void stampProcessedBlock() noexcept;
     void clearExtraOutputs (juce::AudioBuffer<float>& buffer) noexcept;
+    void delayOwnAudio (juce::AudioBuffer<float>& buffer) noexcept;
+    // Reports a latency and makes it the delay of the audio from the next block on.
     void reportLatency (int64_t samples);
 
     juce::String name;

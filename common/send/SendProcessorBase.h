@@ -48,7 +48,7 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     // Clamps to 0..1000 ms, tells the instance table and reports the latency at once; the delay
-    // line takes the new length at the next prepareToPlay, the saved state at the next save.
+    // line takes the new length at its next block, the saved state at the next save.
     void setLookaheadMs (int ms);
     int getCurrentLookaheadMs() const noexcept { return currentLookaheadMs.load (std::memory_order_acquire); }
 

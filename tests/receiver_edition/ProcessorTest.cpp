@@ -205,15 +205,17 @@ TEST (ReceiverEditionProcessor, IdleLookaheadChangeReportsAtOnceRunningOneWaits)
     setPlain (p.parameters, "lookahead", 3.0f);
     p.handleAsyncUpdate(); // no blocks: reported at once, uncapped
     EXPECT_EQ (p.getLatencySamples(), 8820);
-    EXPECT_EQ (p.getDelayLine().getDelaySamples(), 4410);
 
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;
     buffer.clear();
-    p.processBlock (buffer, midi);
+    p.processBlock (buffer, midi); // the next block is delayed by it
+    EXPECT_EQ (p.getDelayLine().getDelaySamples(), 8820);
     setPlain (p.parameters, "lookahead", 5.0f);
     p.handleAsyncUpdate(); // blocks arrive: held back
+    p.processBlock (buffer, midi);
     EXPECT_EQ (p.getLatencySamples(), 8820);
+    EXPECT_EQ (p.getDelayLine().getDelaySamples(), 8820);
     prepare (p, 44100.0, 64); // the cap applies at the next prepare
     EXPECT_EQ (p.getLatencySamples(), 15360);
 }

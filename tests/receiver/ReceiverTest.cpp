@@ -67,6 +67,8 @@ TEST (FirstGenerationReceiver, ParameterTable)
     auto& receiverChoice = dynamic_cast<juce::AudioParameterChoice&> (*p.parameters.getParameter ("receiver"));
     EXPECT_EQ (receiverChoice.choices, (juce::StringArray { "Receive 1", "Receive 2", "Receive 3", "Receive 4" }));
     EXPECT_EQ (p.getName(), "RECEIVE-Kestrova");
+    EXPECT_EQ (p.getNumPrograms(), 1);
+    EXPECT_EQ (p.getProgramName (0), "Default");
 }
 
 TEST (FirstGenerationReceiver, AttackLengthIsLinear)

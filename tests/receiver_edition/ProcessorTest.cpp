@@ -273,6 +273,8 @@ TEST (ReceiverEditionProcessor, LayoutsAndFixedAnswers)
     EXPECT_FALSE (p.checkBusesLayoutSupported (layout (Set::mono(), Set::stereo())));
     EXPECT_FALSE (p.checkBusesLayoutSupported (layout (Set::quadraphonic(), Set::quadraphonic())));
     EXPECT_EQ (p.getName(), "RECEIVE+KestrovaXENRA");
+    EXPECT_EQ (p.getNumPrograms(), 1);
+    EXPECT_EQ (p.getProgramName (0), "Default");
     EXPECT_EQ (p.getBypassParameter(), p.parameters.getParameter ("bypass"));
     EXPECT_FALSE (p.isProcessingAudio());
 }

@@ -28,3 +28,17 @@ function(kestrova_add_test name)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
         PROPERTIES TIMEOUT 300 ENVIRONMENT "HOME=${CMAKE_BINARY_DIR}/test-home")
 endfunction()
+
+# kestrova_add_gui_test(name SOURCES ... LIBS ...): a gtest executable whose tests open real
+# windows. It runs as one CTest test on a private virtual display with a window manager
+# (scripts/with-display.sh), so it needs no display of the developer's and never meets another run.
+function(kestrova_add_gui_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-home)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main kestrova_warnings)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+    add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-display.sh $<TARGET_FILE:${name}>)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 600 LABELS gui
+        ENVIRONMENT "HOME=${CMAKE_BINARY_DIR}/test-home")
+endfunction()

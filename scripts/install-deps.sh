@@ -8,6 +8,7 @@ packages=(
     juce-modules-source            # JUCE 7.0.5 modules, its CMake package, and its build dependencies
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     python3 espeak-ng
+    xvfb xauth openbox libx11-dev  # GUI tests and editor snapshots on a private virtual display
 )
 
 missing=()

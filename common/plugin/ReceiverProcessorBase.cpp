@@ -3,6 +3,8 @@
 #include "bus/ProcessStamp.h"
 #include "common/dsp/LookaheadLatency.h"
 #include "common/plugin/HostPosition.h"
+#include "common/plugin/ParameterState.h"
+#include "common/untrusted/UntrustedXml.h"
 
 namespace kestrova::common
 {
@@ -231,13 +233,12 @@ void ReceiverProcessorBase::timerCallback()
 
 void ReceiverProcessorBase::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (const auto xml = parameters.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
+    writeParameterState (parameters.copyState(), getParameters(), destData);
 }
 
 void ReceiverProcessorBase::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (const auto xml = getXmlFromBinary (data, sizeInBytes))
+    if (const auto xml = readStateXml (data, sizeInBytes))
         if (xml->hasTagName (parameters.state.getType()))
             parameters.replaceState (juce::ValueTree::fromXml (*xml));
 

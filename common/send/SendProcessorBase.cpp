@@ -4,8 +4,10 @@
 #include "bus/ProcessStamp.h"
 #include "common/dsp/LookaheadLatency.h"
 #include "common/plugin/HostPosition.h"
+#include "common/plugin/ParameterState.h"
 #include "common/send/SendGate.h"
 #include "common/send/SendParameters.h"
+#include "common/untrusted/UntrustedXml.h"
 #include "platform/Clocks.h"
 
 #include <algorithm>
@@ -16,22 +18,6 @@ namespace
 {
 constexpr int kTimerIntervalMs = 250;
 constexpr int kMaxLookaheadMs = bus::kMaxLookaheadMs;
-
-// JUCE 7 keeps the "PARAM" children in ID order; the saved state lists them in layout order.
-void putParametersInLayoutOrder (juce::ValueTree& state, const juce::Array<juce::AudioProcessorParameter*>& layout)
-{
-    int next = 0;
-    for (auto* parameter : layout)
-    {
-        auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter);
-        if (withId == nullptr)
-            continue;
-        const auto child = state.getChildWithProperty ("id", withId->getParameterID());
-        if (! child.isValid())
-            continue;
-        state.moveChild (state.indexOf (child), next++, nullptr);
-    }
-}
 
 // The largest absolute sample of the first two channels, 0 for a buffer flagged as cleared.
 float delayedLevel (const juce::AudioBuffer<float>& buffer) noexcept
@@ -199,9 +185,7 @@ void SendProcessorBase::getStateInformation (juce::MemoryBlock& destination)
     // tree belongs to the message thread.
     auto state = parameters.copyState();
     state.setProperty (kLookaheadMsProperty, getCurrentLookaheadMs(), nullptr);
-    putParametersInLayoutOrder (state, getParameters());
-    if (auto xml = state.createXml())
-        copyXmlToBinary (*xml, destination);
+    writeParameterState (std::move (state), getParameters(), destination);
 }
 
 void SendProcessorBase::setStateInformation (const void* data, int sizeInBytes)
@@ -209,7 +193,7 @@ void SendProcessorBase::setStateInformation (const void* data, int sizeInBytes)
     // A state that replaces the tree brings its own lookahead (0 without one); a refused block
     // re-applies the current one.
     int stored = getCurrentLookaheadMs();
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
+    if (auto xml = readStateXml (data, sizeInBytes))
         if (xml->hasTagName (parameters.state.getType()))
         {
             const auto loaded = juce::ValueTree::fromXml (*xml);

@@ -1,6 +1,7 @@
 #include "receiver/KestrovaReceiverAudioProcessor.h"
 #include "receiver_edition/KestrovaReceiverAudioProcessor.h"
 #include "tests/receiver_edition/ProcessorTestSupport.h"
+#include "tests/support/SavedState.h"
 
 #include <cmath>
 
@@ -69,6 +70,14 @@ TEST (FirstGenerationReceiver, ParameterTable)
     EXPECT_EQ (p.getName(), "RECEIVE-Kestrova");
     EXPECT_EQ (p.getNumPrograms(), 1);
     EXPECT_EQ (p.getProgramName (0), "Default");
+}
+
+TEST (FirstGenerationReceiver, SavedStateListsTheParametersInLayoutOrder)
+{
+    KestrovaReceiverAudioProcessor p;
+    const std::vector<juce::String> layoutOrder { "receiver",  "sync_enabled", "attack", "release",
+                                                  "amount",    "threshold",    "bypass", "lookahead" };
+    EXPECT_EQ (test::savedParameterIds (p), layoutOrder);
 }
 
 TEST (FirstGenerationReceiver, AttackLengthIsLinear)

@@ -1,5 +1,6 @@
 #include "receiver_edition/KestrovaReceiverAudioProcessor.h"
 #include "tests/receiver_edition/ProcessorTestSupport.h"
+#include "tests/support/SavedState.h"
 
 #include <cmath>
 
@@ -255,6 +256,15 @@ TEST (ReceiverEditionProcessor, StateRoundTripAndBadStateKeepsValues)
         EXPECT_EQ (plain (p.parameters, "carve_freq"), 2000.0f);
         EXPECT_EQ (p.getLatencySamples(), 0);
     }
+}
+
+TEST (ReceiverEditionProcessor, SavedStateListsTheParametersInLayoutOrder)
+{
+    KestrovaReceiverAudioProcessor p;
+    const std::vector<juce::String> layoutOrder { "receiver",   "sync_enabled", "attack",     "release",     "amount",
+                                                  "threshold",  "bypass",       "lookahead",  "eq_carve",    "meter_source",
+                                                  "carve_freq", "carve_depth",  "carve_width" };
+    EXPECT_EQ (test::savedParameterIds (p), layoutOrder);
 }
 
 TEST (ReceiverEditionProcessor, LayoutsAndFixedAnswers)

@@ -433,6 +433,53 @@ TEST_F (EditorTest, OverwritingAPresetAsksAndHonoursTheAnswerEvenAfterTheEditorC
     }
 }
 
+namespace
+{
+juce::FileBrowserComponent* openSaveDialog()
+{
+    for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
+        if (auto* box = dynamic_cast<juce::FileChooserDialogBox*> (juce::Desktop::getInstance().getComponent (i)))
+            for (auto* child : box->getChildren())
+                for (auto* grandChild : child->getChildren())
+                    if (auto* browser = dynamic_cast<juce::FileBrowserComponent*> (grandChild))
+                        return browser;
+    return nullptr;
+}
+} // namespace
+
+// "Save Preset..." through the framework's own dialog (the one used where the system has none).
+TEST_F (EditorTest, SavePresetOpensTheDialogInThePresetsFolderAndSavesTheNameTyped)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "the system's dialog runs in another process";
+
+    auto& menu = control<juce::ComboBox> ("presetMenu");
+    menu.setSelectedId (common::presets::PresetMenu::saveItemId);
+    juce::FileBrowserComponent* browser = nullptr;
+    ASSERT_TRUE (runUntil ([&] { return (browser = openSaveDialog()) != nullptr; }));
+    EXPECT_EQ (menu.getSelectedId(), 0) << "the menu shows MENU again";
+    EXPECT_EQ (browser->getRoot(), presetsFolder());
+
+    browser->setFileName ("Typed");
+    auto* box = browser->findParentComponentOfClass<juce::FileChooserDialogBox>();
+    ASSERT_NE (box, nullptr);
+    bool pressed = false;
+    for (auto* child : box->getChildren())
+        for (auto* grandChild : child->getChildren())
+            if (auto* b = dynamic_cast<juce::TextButton*> (grandChild); b != nullptr && b->getButtonText() == browser->getActionVerb())
+                b->triggerClick(), pressed = true;
+    ASSERT_TRUE (pressed);
+
+    EXPECT_TRUE (runUntil ([&] { return presetsFolder().getChildFile ("Typed.preset").existsAsFile(); }));
+    EXPECT_TRUE (runUntil ([] { return openSaveDialog() == nullptr; }));
+
+    // A dialog still open when the editor closes goes with it and saves nothing.
+    menu.setSelectedId (common::presets::PresetMenu::saveItemId);
+    ASSERT_TRUE (runUntil ([&] { return (browser = openSaveDialog()) != nullptr; }));
+    closeEditor();
+    EXPECT_TRUE (runUntil ([] { return openSaveDialog() == nullptr; }));
+}
+
 TEST_F (EditorTest, ClosingWithAMenuOpenDismissesItFirst)
 {
     auto& desktop = juce::Desktop::getInstance();

@@ -2,10 +2,10 @@
 
 #include "bus/SaturatingMath.h"
 #include "platform/Clocks.h"
+#include "platform/SystemRandom.h"
 
 #include <algorithm>
 #include <functional>
-#include <sys/random.h>
 #include <thread>
 
 namespace kestrova::bus
@@ -19,7 +19,7 @@ public:
     ThreadRandom() noexcept
     {
         uint64_t seed = 0;
-        if (::getrandom (&seed, sizeof (seed), GRND_NONBLOCK) != static_cast<ssize_t> (sizeof (seed)))
+        if (! platform::fillWithSystemRandom (&seed, sizeof (seed)))
             seed = static_cast<uint64_t> (platform::highResolutionTicks())
                    ^ (static_cast<uint64_t> (std::hash<std::thread::id>() (std::this_thread::get_id())) << 17);
         state = seed;

@@ -1,7 +1,7 @@
 #include "platform/Clocks.h"
+#include "platform/SystemClocks.h"
 
 #include <atomic>
-#include <time.h>
 
 namespace kestrova::platform
 {
@@ -10,13 +10,6 @@ namespace
 std::atomic<int64_t (*)()> wallClockOverride { nullptr };
 std::atomic<uint32_t (*)()> counterOverride { nullptr };
 std::atomic<int64_t (*)()> ticksOverride { nullptr };
-
-int64_t readClockNs (clockid_t clock) noexcept
-{
-    timespec now {};
-    ::clock_gettime (clock, &now);
-    return static_cast<int64_t> (now.tv_sec) * 1000000000 + now.tv_nsec;
-}
 } // namespace
 
 int64_t wallClockMs() noexcept
@@ -24,9 +17,7 @@ int64_t wallClockMs() noexcept
     if (auto* replacement = wallClockOverride.load (std::memory_order_acquire))
         return replacement();
 
-    timespec now {};
-    ::clock_gettime (CLOCK_REALTIME, &now);
-    return static_cast<int64_t> (now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    return detail::systemWallClockMs();
 }
 
 uint32_t millisecondCounter() noexcept
@@ -34,7 +25,7 @@ uint32_t millisecondCounter() noexcept
     if (auto* replacement = counterOverride.load (std::memory_order_acquire))
         return replacement();
 
-    return static_cast<uint32_t> (readClockNs (CLOCK_MONOTONIC) / 1000000);
+    return detail::systemMillisecondCounter();
 }
 
 int64_t highResolutionTicks() noexcept
@@ -42,12 +33,12 @@ int64_t highResolutionTicks() noexcept
     if (auto* replacement = ticksOverride.load (std::memory_order_acquire))
         return replacement();
 
-    return readClockNs (CLOCK_MONOTONIC);
+    return detail::systemHighResolutionTicks();
 }
 
 int64_t highResolutionTicksPerSecond() noexcept
 {
-    return 1000000000;
+    return detail::systemHighResolutionTicksPerSecond();
 }
 
 void setClockOverrides (const ClockOverrides& overrides) noexcept

@@ -9,19 +9,22 @@ namespace kestrova::platform
 
 /** A named shared-memory object of one user, opened or created by name and mapped whole.
 
-    Behaves like a page-file-backed named file mapping in a log-on's local namespace: whoever
-    comes first creates it zero-filled at the requested size, later openers map the existing
-    object, and it is discarded when its last holder closes it (also when every holder was
-    killed), so that the next opener starts from fresh zeros. It is never resized while held.
+    On Windows it is a page-file-backed named file mapping in the log-on's local namespace
+    ("Local\" + prefix + name). Elsewhere a POSIX shared-memory object behaves the same way.
+    Whoever comes first creates it zero-filled at the requested size, later openers map the
+    existing object, and it is discarded when its last holder closes it (also when every holder
+    was killed), so that the next opener starts from fresh zeros. It is never resized while held.
 
-    Only objects owned by the calling user with no group or other permissions are accepted. An
-    existing object smaller than the requested size is not mapped. Nothing here throws; every
-    failure leaves the object unattached (data() null, size() 0).
+    POSIX objects are accepted only when owned by the calling user with no group or other
+    permissions (on Windows the local namespace of the log-on does that). An existing object
+    smaller than the requested size is not mapped. Nothing here throws; every failure leaves the
+    object unattached (data() null, size() 0).
 */
 class NamedSharedMemory
 {
 public:
-    /** name: the object name; a leading "Local\" is dropped, the rest may not hold '/' or '\'. */
+    /** name: the object name; a leading "Local\" is optional (the object always lives in the
+        local namespace), the rest may not hold '/' or '\'. */
     NamedSharedMemory (std::string_view name, std::size_t sizeInBytes) noexcept;
     ~NamedSharedMemory();
 
@@ -33,16 +36,21 @@ public:
     std::size_t size() const noexcept { return mappedSize; }
 
 private:
+#if defined(_WIN32)
+    void* mappingHandle = nullptr;
+#else
     void closeAndDiscardIfLast() noexcept;
 
     char posixName[256] {};
     int fd = -1;
+#endif
     void* mapped = nullptr;
     std::size_t mappedSize = 0;
 };
 
-/** The POSIX object name that a shared-memory name maps to for this user and the current prefix,
-    e.g. "/kestrova.1000.QZSharedAudioBus_v8"; empty when the name is not acceptable. */
+/** The system's object name that a shared-memory name maps to for the current prefix (and, on
+    POSIX, this user): "Local\QZSharedAudioBus_v8" on Windows, "/kestrova.1000.QZSharedAudioBus_v8"
+    elsewhere; empty when the name is not acceptable. */
 std::string sharedMemoryObjectName (std::string_view name);
 
 /** Isolates tests: the prefix goes in front of every object name opened afterwards. Accepts only

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The whole test run: installs what is missing, builds everything, runs every test with CTest, then
-# builds the platform and bus tests under AddressSanitizer+UBSan and ThreadSanitizer and runs them.
+# builds the platform and bus tests under AddressSanitizer+UBSan and ThreadSanitizer and runs them,
+# and last cross-builds for Windows and runs the Windows tests under Wine.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${KESTROVA_BUILD_ROOT:-$root/build}
@@ -39,6 +40,11 @@ for san in address thread; do
         -DKESTROVA_SANITIZER=$san -DKESTROVA_BUILD_BENCHMARKS=OFF
     run_ctest "$out/$san"
 done
+
+echo "== Windows cross build, its tests under Wine"
+"$root/scripts/build-windows.sh"
+run_ctest "$out/windows"
+WINEPREFIX="$out/windows/wine" wineserver -k 2>/dev/null || true
 
 echo "Tests: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

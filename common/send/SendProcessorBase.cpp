@@ -4,8 +4,10 @@
 #include "bus/ProcessStamp.h"
 #include "common/dsp/LookaheadLatency.h"
 #include "common/plugin/HostPosition.h"
+#include "common/plugin/ParameterState.h"
 #include "common/send/SendGate.h"
 #include "common/send/SendParameters.h"
+#include "common/untrusted/UntrustedXml.h"
 #include "platform/Clocks.h"
 
 #include <algorithm>
@@ -16,22 +18,6 @@ namespace
 {
 constexpr int kTimerIntervalMs = 250;
 constexpr int kMaxLookaheadMs = bus::kMaxLookaheadMs;
-
-// JUCE 7 keeps the "PARAM" children in ID order; the saved state lists them in layout order.
-void putParametersInLayoutOrder (juce::ValueTree& state, const juce::Array<juce::AudioProcessorParameter*>& layout)
-{
-    int next = 0;
-    for (auto* parameter : layout)
-    {
-        auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter);
-        if (withId == nullptr)
-            continue;
-        const auto child = state.getChildWithProperty ("id", withId->getParameterID());
-        if (! child.isValid())
-            continue;
-        state.moveChild (state.indexOf (child), next++, nullptr);
-    }
-}
 
 // The largest absolute sample of the first two channels, 0 for a buffer flagged as cleared.
 float delayedLevel (const juce::AudioBuffer<float>& buffer) noexcept
@@ -88,7 +74,7 @@ void SendProcessorBase::prepareToPlay (double sampleRate, int maximumBlockSize)
     busLink.prepare (sampleRate);
 
     const int64_t delay = preparedLookaheadSamples (getCurrentLookaheadMs(), sampleRate, maximumBlockSize, std::nullopt);
-    delayLine.prepare (std::max<int64_t> (delay, 0));
+    delayLine.prepare (std::max<int64_t> (delay, 0), largestReportableLookaheadSamples (sampleRate));
     if (delay != getLatencySamples())
         setLatencySamples (static_cast<int> (delay));
 
@@ -187,6 +173,8 @@ void SendProcessorBase::setLookaheadMs (int ms)
     // The live tree is left alone: a host may be copying it for a save on another thread, under a
     // lock this thread does not hold. The value reaches the saved state through the copy below.
     const auto latency = idleLookaheadSamples (v, getSampleRate());
+    // The audio takes the reported delay from its next block on: a host need not prepare again.
+    delayLine.setDelay (latency);
     if (latency != getLatencySamples())
         setLatencySamples (static_cast<int> (latency));
 }
@@ -197,9 +185,7 @@ void SendProcessorBase::getStateInformation (juce::MemoryBlock& destination)
     // tree belongs to the message thread.
     auto state = parameters.copyState();
     state.setProperty (kLookaheadMsProperty, getCurrentLookaheadMs(), nullptr);
-    putParametersInLayoutOrder (state, getParameters());
-    if (auto xml = state.createXml())
-        copyXmlToBinary (*xml, destination);
+    writeParameterState (std::move (state), getParameters(), destination);
 }
 
 void SendProcessorBase::setStateInformation (const void* data, int sizeInBytes)
@@ -207,7 +193,7 @@ void SendProcessorBase::setStateInformation (const void* data, int sizeInBytes)
     // A state that replaces the tree brings its own lookahead (0 without one); a refused block
     // re-applies the current one.
     int stored = getCurrentLookaheadMs();
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
+    if (auto xml = readStateXml (data, sizeInBytes))
         if (xml->hasTagName (parameters.state.getType()))
         {
             const auto loaded = juce::ValueTree::fromXml (*xml);
@@ -217,7 +203,8 @@ void SendProcessorBase::setStateInformation (const void* data, int sizeInBytes)
 
     if (isProcessingAudio())
     {
-        // While audio runs the latency is left alone; the next prepareToPlay applies it.
+        // While audio runs the latency and the delay are left alone; the next prepareToPlay
+        // applies them.
         const int v = std::clamp (stored, 0, kMaxLookaheadMs);
         currentLookaheadMs.store (v, std::memory_order_release);
         busLink.setLookaheadMs (v);

@@ -1,5 +1,7 @@
 #include "common/update/FlatJson.h"
 
+#include "common/untrusted/UntrustedJson.h"
+
 namespace kestrova::common
 {
 namespace
@@ -38,45 +40,6 @@ void appendQuoted (std::string& out, const char* utf8)
 
     out += '"';
 }
-
-bool isNestingWithin (const juce::String& text, int maxDepth)
-{
-    int depth = 0;
-    bool inString = false;
-
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-    {
-        const auto c = *p;
-
-        if (inString)
-        {
-            if (c == '\\')
-            {
-                if ((++p).isEmpty())
-                    break;
-            }
-            else if (c == '"')
-            {
-                inString = false;
-            }
-        }
-        else if (c == '"')
-        {
-            inString = true;
-        }
-        else if (c == '[' || c == '{')
-        {
-            if (++depth > maxDepth)
-                return false;
-        }
-        else if (c == ']' || c == '}')
-        {
-            --depth;
-        }
-    }
-
-    return true;
-}
 } // namespace
 
 std::string writeFlatJsonObject (std::initializer_list<std::pair<const char*, juce::String>> properties)
@@ -100,7 +63,7 @@ std::string writeFlatJsonObject (std::initializer_list<std::pair<const char*, ju
 
 juce::var parseUntrustedJsonObject (const juce::String& text, UntrustedJsonLimits limits)
 {
-    if (text.getNumBytesAsUTF8() > (size_t) limits.maxBytes || ! isNestingWithin (text, limits.maxDepth))
+    if (text.getNumBytesAsUTF8() > (size_t) limits.maxBytes || ! jsonParsesWithinDepth (text, limits.maxDepth))
         return {};
 
     juce::var parsed;

@@ -1,4 +1,5 @@
 #include "platform/host/HostInformation.h"
+#include "platform/host/HostSystem.h"
 
 #include <filesystem>
 
@@ -9,24 +10,9 @@ namespace
 constexpr int maxHostNameLength = 127;
 }
 
-juce::File userDocumentsFolder()
-{
-    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
-}
-
-juce::File userApplicationDataFolder()
-{
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
-}
-
 juce::String computerHostName()
 {
-    return juce::SystemStats::getComputerName().substring (0, maxHostNameLength);
-}
-
-juce::String hostExecutablePath()
-{
-    return juce::File::getSpecialLocation (juce::File::hostApplicationPath).getFullPathName();
+    return detail::systemComputerName().substring (0, maxHostNameLength);
 }
 
 juce::String machineIdentifier()

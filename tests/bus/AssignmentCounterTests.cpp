@@ -1,8 +1,14 @@
 #include "bus/AssignmentCounter.h"
 #include "tests/bus/BusTestSupport.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 using namespace kestrova::bus;
 using kestrova::testing::ProbeProcess;
@@ -91,12 +97,20 @@ TEST_F (AssignmentCounterTest, LeftoverValuesNotWrittenByUsStayInRangeOrYieldNoN
 
 TEST_F (AssignmentCounterTest, UnattachedCounterNumbersNothingAndPassesNothingOn)
 {
-    // Another user's (or an exposed) object under the counter's name cannot be used.
     const auto objectName = kestrova::platform::sharedMemoryObjectName ("Local\\QZtovrel17_RecAssignment");
+#if defined(_WIN32)
+    // Another program's object of another kind under the counter's name: no mapping opens or
+    // can be created there.
+    const std::wstring wideName (objectName.begin(), objectName.end());
+    HANDLE foreign = ::CreateEventW (nullptr, TRUE, FALSE, wideName.c_str());
+    ASSERT_NE (foreign, nullptr);
+#else
+    // Another user's (or an exposed) object under the counter's name cannot be used.
     const int fd = ::shm_open (objectName.c_str(), O_RDWR | O_CREAT | O_EXCL, 0644);
     ASSERT_GE (fd, 0);
     ASSERT_EQ (::ftruncate (fd, 4), 0);
     ASSERT_EQ (::fchmod (fd, 0644), 0);
+#endif
 
     ReceiverAssignmentManager manager;
     EXPECT_EQ (manager.counter, nullptr);
@@ -104,8 +118,12 @@ TEST_F (AssignmentCounterTest, UnattachedCounterNumbersNothingAndPassesNothingOn
     manager.noteUserChoice (2);
     EXPECT_EQ (manager.assignedNumber, -1);
 
+#if defined(_WIN32)
+    ::CloseHandle (foreign);
+#else
     ::close (fd);
     ::shm_unlink (objectName.c_str());
+#endif
 }
 
 TEST_F (AssignmentCounterTest, ProcessesTakeNumbersFromOneCounter)

@@ -77,7 +77,7 @@ TEST_F (BusAttachTest, BusStuckBeingInitialisedIsUsedAfterAboutHalfASecond)
 
 TEST_F (BusAttachTest, SmallerBusObjectLeavesTheConnectionUnattached)
 {
-    auto smaller = rawBus (kBusObjectSize - 1);
+    auto smaller = rawBus (kestrova::testing::tooSmallFor (kBusObjectSize));
     SharedAudioBusConnection connection;
     EXPECT_FALSE (connection.isAttached());
     EXPECT_EQ (connection.header, nullptr);

@@ -270,7 +270,7 @@ TEST_F (BusRingTest, ExtremePositionsDoNotOverflowTheWindow)
 TEST (BusRing, UnattachedReaderDeliversSilence)
 {
     kestrova::testing::ScopedShmPrefix names;
-    kestrova::platform::NamedSharedMemory smaller ("Local\\QZSharedAudioBus_v8", kBusObjectSize - 1);
+    kestrova::platform::NamedSharedMemory smaller ("Local\\QZSharedAudioBus_v8", kestrova::testing::tooSmallFor (kBusObjectSize));
     SharedAudioBusConnection unattached;
     ASSERT_FALSE (unattached.isAttached());
 

@@ -14,8 +14,10 @@ namespace kestrova::testing
 class BusTest : public ::testing::Test
 {
 protected:
+#if ! defined(_WIN32)
     // After the derived fixture's members (the holders) are gone.
     ~BusTest() override { EXPECT_TRUE (names.leftoverObjects().empty()); }
+#endif
 
     /** A raw view of the bus object, as another process would have it. */
     static std::unique_ptr<platform::NamedSharedMemory> rawBus (std::size_t size = bus::kBusObjectSize)

@@ -20,17 +20,25 @@ TEST (SharedMemorySegment, AttachesWholeObjectUnderItsFullName)
         ASSERT_NE (second.data, nullptr);
         EXPECT_EQ (second.data[142399], 1);
     }
+#if ! defined(_WIN32)
     EXPECT_TRUE (names.leftoverObjects().empty());
+#endif
 }
 
 TEST (SharedMemorySegment, UnattachedWhenTheObjectCannotBeMapped)
 {
     kestrova::testing::ScopedShmPrefix names;
-    SharedMemorySegment smaller ("tovrel17_ParamSync_v4", 48);
+#if defined(_WIN32)
+    // Mappings come in whole pages: a view fits up to the end of the last one.
+    constexpr int32_t held = 4096, tooLarge = 4097;
+#else
+    constexpr int32_t held = 48, tooLarge = 64;
+#endif
+    SharedMemorySegment smaller ("tovrel17_ParamSync_v4", held);
     ASSERT_NE (smaller.data, nullptr);
 
     struct Case { const char* name; int32_t size; };
-    for (const auto& c : { Case { "tovrel17_ParamSync_v4", 64 }, Case { "bad/name", 4 }, Case { "Counter", 0 },
+    for (const auto& c : { Case { "tovrel17_ParamSync_v4", tooLarge }, Case { "bad/name", 4 }, Case { "Counter", 0 },
                            Case { "Counter", -4 } })
     {
         SharedMemorySegment segment (c.name, c.size);

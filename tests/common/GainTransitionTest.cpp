@@ -1,6 +1,7 @@
 #include "common/dsp/DuckingEnvelope.h"
 #include "common/dsp/GainTransition.h"
 
+#include <numbers>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -81,7 +82,7 @@ TEST (GainTransition, RaisedCosineAttackReachesOneAtTheExpectedSample)
         t.next();
         if (i == 4000 || i == 9813 || i == 15000)
         {
-            EXPECT_NEAR (t.getCurrent(), 0.5 - 0.5 * std::cos (M_PI * i / length), 1.0e-6) << i;
+            EXPECT_NEAR (t.getCurrent(), 0.5 - 0.5 * std::cos (std::numbers::pi * i / length), 1.0e-6) << i;
         }
     }
     EXPECT_TRUE (t.isRunning()); // in float the cosine has already rounded to 1 here

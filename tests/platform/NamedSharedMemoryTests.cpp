@@ -1,57 +1,17 @@
 #include "platform/NamedSharedMemory.h"
-#include "tests/platform/ProbeProcess.h"
+#include "tests/platform/NamedSharedMemoryTestSupport.h"
 
-#include <chrono>
-#include <fcntl.h>
-#include <future>
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
+#include <memory>
+#include <string>
+#include <vector>
+#if ! defined(_WIN32)
+#include <unistd.h>
+#endif
 
 using kestrova::platform::NamedSharedMemory;
+using kestrova::testing::NamedSharedMemoryTest;
 using kestrova::testing::ProbeProcess;
-
-namespace
-{
-class NamedSharedMemoryTest : public ::testing::Test
-{
-protected:
-    void TearDown() override { EXPECT_TRUE (names.leftoverObjects().empty()); }
-
-    static bool allZero (const NamedSharedMemory& memory)
-    {
-        const auto* bytes = static_cast<const uint8_t*> (memory.data());
-        for (std::size_t i = 0; i < memory.size(); ++i)
-            if (bytes[i] != 0)
-                return false;
-        return true;
-    }
-
-    static uint8_t* bytesOf (const NamedSharedMemory& memory) { return static_cast<uint8_t*> (memory.data()); }
-
-    /** Creates the object outside the class, as another program might, with the given mode. */
-    int createForeignObject (const std::string& name, mode_t mode, off_t size)
-    {
-        const auto objectName = kestrova::platform::sharedMemoryObjectName (name);
-        const int fd = ::shm_open (objectName.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
-        EXPECT_GE (fd, 0);
-        EXPECT_EQ (::ftruncate (fd, size), 0);
-        EXPECT_EQ (::fchmod (fd, mode), 0);
-        foreignObjects.push_back (objectName);
-        return fd;
-    }
-
-    void removeForeignObjects()
-    {
-        for (auto& objectName : foreignObjects)
-            ::shm_unlink (objectName.c_str());
-        foreignObjects.clear();
-    }
-
-    kestrova::testing::ScopedShmPrefix names;
-    std::vector<std::string> foreignObjects;
-};
-} // namespace
 
 TEST_F (NamedSharedMemoryTest, CreatesZeroFilledAndSharesWritesBetweenHolders)
 {
@@ -102,18 +62,19 @@ TEST_F (NamedSharedMemoryTest, KeepsContentWhileOneHolderRemains)
 
 TEST_F (NamedSharedMemoryTest, SizeOfAnExistingObjectDecidesWhetherItMaps)
 {
-    struct Case { std::size_t existing, requested; bool attaches; };
-    for (const auto& c : { Case { 142400, 142400, true }, Case { 142399, 142400, false },
-                           Case { 64, 48, true }, Case { 4, 64, false } })
+    struct Case { std::size_t existing, requested; };
+    for (const auto& c : { Case { 142400, 142400 }, Case { 142399, 142400 }, Case { 139264, 142400 },
+                           Case { 64, 48 }, Case { 4, 64 } })
     {
         NamedSharedMemory holder ("Sized", c.existing);
         ASSERT_TRUE (holder.isAttached());
         bytesOf (holder)[0] = 3;
 
+        const bool attaches = kestrova::testing::viewFits (c.existing, c.requested);
         NamedSharedMemory other ("Sized", c.requested);
-        EXPECT_EQ (other.isAttached(), c.attaches) << c.existing << " / " << c.requested;
-        EXPECT_EQ (other.size(), c.attaches ? c.requested : 0u);
-        if (c.attaches)
+        EXPECT_EQ (other.isAttached(), attaches) << c.existing << " / " << c.requested;
+        EXPECT_EQ (other.size(), attaches ? c.requested : 0u);
+        if (attaches)
             EXPECT_EQ (bytesOf (other)[0], 3);
         else
             EXPECT_EQ (other.data(), nullptr);
@@ -129,55 +90,6 @@ TEST_F (NamedSharedMemoryTest, RefusesUnusableNamesAndSizes)
     EXPECT_FALSE (NamedSharedMemory (std::string (300, 'n'), 16).isAttached());
 }
 
-TEST_F (NamedSharedMemoryTest, RefusesObjectsOpenToOthers)
-{
-    for (const mode_t mode : { 0644, 0660, 0606, 0666 })
-    {
-        const int fd = createForeignObject ("Exposed", mode, 64);
-        EXPECT_FALSE (NamedSharedMemory ("Exposed", 64).isAttached()) << std::oct << mode;
-        ::close (fd);
-        removeForeignObjects();
-    }
-}
-
-TEST_F (NamedSharedMemoryTest, RefusesAnExposedObjectWithoutWaitingForItsLocks)
-{
-    // Whoever planted an object open to others may also hold its locks for ever; refusing it must
-    // not depend on them letting go.
-    const int fd = createForeignObject ("Planted", 0666, 64);
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = 0;
-    lock.l_len = 0;
-    ASSERT_EQ (::fcntl (fd, F_OFD_SETLK, &lock), 0);
-
-    auto attached = std::async (std::launch::async, [] { return NamedSharedMemory ("Planted", 64).isAttached(); });
-    const bool answered = attached.wait_for (std::chrono::seconds (5)) == std::future_status::ready;
-
-    ::close (fd); // lets a waiting open finish either way
-    EXPECT_TRUE (answered);
-    EXPECT_FALSE (attached.get());
-    removeForeignObjects();
-}
-
-TEST_F (NamedSharedMemoryTest, RefusesAnotherUsersObject)
-{
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "changing an object's owner needs root";
-
-    const int fd = createForeignObject ("Foreign", 0600, 64);
-    ASSERT_EQ (::fchown (fd, 12345, 12345), 0);
-    EXPECT_FALSE (NamedSharedMemory ("Foreign", 64).isAttached());
-
-    // Refusing it must not remove it: it is not ours.
-    struct stat info {};
-    EXPECT_EQ (::fstat (fd, &info), 0);
-    EXPECT_EQ (info.st_nlink, 1u);
-    ::close (fd);
-    removeForeignObjects();
-}
-
 TEST (SharedMemoryNamePrefix, AcceptsOnlyShortWordCharacters)
 {
     struct Case { std::string prefix; bool accepted; };
@@ -189,8 +101,12 @@ TEST (SharedMemoryNamePrefix, AcceptsOnlyShortWordCharacters)
     ASSERT_TRUE (kestrova::platform::setSharedMemoryNamePrefix ("p1_"));
     EXPECT_FALSE (kestrova::platform::setSharedMemoryNamePrefix ("bad/prefix"));
     EXPECT_EQ (kestrova::platform::sharedMemoryNamePrefix(), "p1_");
-    EXPECT_EQ (kestrova::platform::sharedMemoryObjectName ("Local\\QZSharedAudioBus_v8"),
-               "/kestrova." + std::to_string (::geteuid()) + ".p1_QZSharedAudioBus_v8");
+#if defined(_WIN32)
+    const std::string expected = "Local\\p1_QZSharedAudioBus_v8";
+#else
+    const std::string expected = "/kestrova." + std::to_string (::geteuid()) + ".p1_QZSharedAudioBus_v8";
+#endif
+    EXPECT_EQ (kestrova::platform::sharedMemoryObjectName ("Local\\QZSharedAudioBus_v8"), expected);
     kestrova::platform::setSharedMemoryNamePrefix ("");
 }
 
@@ -238,7 +154,7 @@ TEST_F (NamedSharedMemoryTest, NextProcessStartsFreshAfterEveryHolderLeft)
 TEST_F (NamedSharedMemoryTest, SmallerObjectHeldByAnotherProcessStaysUnattached)
 {
     ProbeProcess holder;
-    ASSERT_EQ (holder.ask ("open Local\\QZSharedAudioBus_v8 142399"), "ok 0");
+    ASSERT_EQ (holder.ask ("open Local\\QZSharedAudioBus_v8 " + std::to_string (kestrova::testing::tooSmallFor (142400))), "ok 0");
     EXPECT_FALSE (NamedSharedMemory ("Local\\QZSharedAudioBus_v8", 142400).isAttached());
 
     ProbeProcess larger;

@@ -1,6 +1,7 @@
 #include "receiver/KestrovaReceiverAudioProcessor.h"
 #include "receiver_edition/KestrovaReceiverAudioProcessor.h"
 #include "tests/receiver_edition/ProcessorTestSupport.h"
+#include "tests/support/SavedState.h"
 
 #include <cmath>
 
@@ -28,6 +29,37 @@ struct Block
     }
     std::vector<std::vector<float>> data;
     std::vector<float*> pointers;
+};
+
+// A receiver prepared at 48000 Hz with blocks of 512, which a test send on the private bus ducks.
+struct ReceiverOnTheBus
+{
+    explicit ReceiverOnTheBus (int lookaheadChoice)
+    {
+        processor.setPlayHead (&playHead);
+        setPlain (processor.parameters, "lookahead", static_cast<float> (lookaheadChoice));
+        prepare (processor, 48000.0, 512);
+    }
+
+    // Blocks of 0.5 under a send peak of 0.9; returns the last one.
+    juce::AudioBuffer<float> duck (int blocks)
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        for (int i = 0; i < blocks; ++i)
+        {
+            send.publish (playHead.position, 512, 0.9f, 0.9f);
+            for (int c = 0; c < 2; ++c)
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (c), 0.5f, 512);
+            processor.processBlock (buffer, midi);
+            playHead.position += 512;
+        }
+        return buffer;
+    }
+
+    KestrovaReceiverAudioProcessor processor;
+    TestPlayHead playHead;
+    TestSendWriter send;
 };
 
 struct PreparedDucker : receiver::Ducker
@@ -67,6 +99,16 @@ TEST (FirstGenerationReceiver, ParameterTable)
     auto& receiverChoice = dynamic_cast<juce::AudioParameterChoice&> (*p.parameters.getParameter ("receiver"));
     EXPECT_EQ (receiverChoice.choices, (juce::StringArray { "Receive 1", "Receive 2", "Receive 3", "Receive 4" }));
     EXPECT_EQ (p.getName(), "RECEIVE-Kestrova");
+    EXPECT_EQ (p.getNumPrograms(), 1);
+    EXPECT_EQ (p.getProgramName (0), "Default");
+}
+
+TEST (FirstGenerationReceiver, SavedStateListsTheParametersInLayoutOrder)
+{
+    KestrovaReceiverAudioProcessor p;
+    const std::vector<juce::String> layoutOrder { "receiver",  "sync_enabled", "attack", "release",
+                                                  "amount",    "threshold",    "bypass", "lookahead" };
+    EXPECT_EQ (test::savedParameterIds (p), layoutOrder);
 }
 
 TEST (FirstGenerationReceiver, AttackLengthIsLinear)
@@ -144,27 +186,25 @@ TEST (FirstGenerationReceiver, LatencyWithTheTwoHundredFortyBlockCap)
 
 TEST (FirstGenerationReceiver, DucksFromTheBusAndBypassResetsTheMeter)
 {
-    KestrovaReceiverAudioProcessor p;
-    TestPlayHead playHead;
-    TestSendWriter send;
-    p.setPlayHead (&playHead);
-    prepare (p, 48000.0, 512);
-    juce::AudioBuffer<float> buffer (2, 512);
-    juce::MidiBuffer midi;
-    for (int i = 0; i < 100; ++i)
-    {
-        send.publish (playHead.position, 512, 0.9f, 0.9f);
-        for (int c = 0; c < 2; ++c)
-            juce::FloatVectorOperations::fill (buffer.getWritePointer (c), 0.5f, 512);
-        p.processBlock (buffer, midi);
-        playHead.position += 512;
-    }
+    ReceiverOnTheBus r (0);
+    auto buffer = r.duck (100);
     EXPECT_NEAR (buffer.getSample (0, 511), 0.5f * std::pow (10.0f, -0.75f), 1.0e-4f);
-    EXPECT_NEAR (p.ducker.gainReductionMeterDb.load(), 15.0f, 1.0e-2f);
+    EXPECT_NEAR (r.processor.ducker.gainReductionMeterDb.load(), 15.0f, 1.0e-2f);
 
-    setPlain (p.parameters, "bypass", 1.0f);
-    p.processBlock (buffer, midi);
-    EXPECT_EQ (p.ducker.gainReductionMeterDb.load(), 0.0f);
+    setPlain (r.processor.parameters, "bypass", 1.0f);
+    juce::MidiBuffer midi;
+    r.processor.processBlock (buffer, midi);
+    EXPECT_EQ (r.processor.ducker.gainReductionMeterDb.load(), 0.0f);
+}
+
+TEST (FirstGenerationReceiver, BypassedRoadDelaysByTheLatencyAndResets)
+{
+    ReceiverOnTheBus r (1); // 50 ms
+    r.duck (20);
+    ASSERT_GT (r.processor.ducker.gainReductionMeterDb.load(), 1.0f);
+
+    expectBypassedRoadDelaysByTheLatency (r.processor, 512, 0.5f);
+    EXPECT_EQ (r.processor.ducker.gainReductionMeterDb.load(), 0.0f);
 }
 
 TEST (FirstGenerationReceiver, SyncStaysWithinItsGeneration)
@@ -212,4 +252,61 @@ TEST (FirstGenerationReceiver, SyncStaysWithinItsGeneration)
     b.syncManager.poll();
     EXPECT_EQ (plain (b.parameters, "attack"), 5.0f);
     EXPECT_EQ (plain (b.parameters, "amount"), 40.0f);
+}
+
+namespace
+{
+// A host that opens a project prepares with the defaults, restores the saved state and, like some
+// hosts, never prepares again: the delay must follow every latency report on its own.
+template <typename Processor>
+void delayFollowsEveryLatencyReport()
+{
+    juce::MemoryBlock saved;
+    {
+        Processor p;
+        setPlain (p.parameters, "lookahead", 2.0f); // 100 ms
+        p.getStateInformation (saved);
+    }
+    Processor p;
+    juce::AudioBuffer<float> buffer (2, 128);
+    juce::MidiBuffer midi;
+    const auto play = [&] {
+        buffer.clear();
+        p.processBlock (buffer, midi);
+    };
+    const auto expectDelay = [&] (int samples, const char* when) {
+        EXPECT_EQ (p.getLatencySamples(), samples) << when;
+        EXPECT_EQ (p.getDelayLine().getDelaySamples(), samples) << when;
+        EXPECT_EQ (p.getBusLink().getConnection().lookaheadSamples, samples) << when;
+    };
+
+    prepare (p, 48000.0, 128);
+    p.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+    play();
+    expectDelay (4800, "restored after prepare");
+
+    setPlain (p.parameters, "lookahead", 3.0f);
+    p.handleAsyncUpdate();
+    play();
+    expectDelay (4800, "changed while blocks arrive");
+
+    // Stopped (the last block a second ago): 1000 ms is reported uncapped, beyond 240 blocks of
+    // 128, and the ring prepared for 128-sample blocks holds it.
+    p.lastProcessTimeMs.store (juce::Time::getMillisecondCounter() - 1000);
+    setPlain (p.parameters, "lookahead", 5.0f);
+    p.handleAsyncUpdate();
+    play();
+    expectDelay (48000, "changed while stopped");
+
+    // A host that does prepare again gets the capped delay, as it always did.
+    prepare (p, 48000.0, 128);
+    play();
+    expectDelay (30720, "prepared again");
+}
+} // namespace
+
+TEST (Receivers, DelayFollowsEveryLatencyReportWithoutAnotherPrepare)
+{
+    delayFollowsEveryLatencyReport<receiver_edition::KestrovaReceiverAudioProcessor>();
+    delayFollowsEveryLatencyReport<KestrovaReceiverAudioProcessor>();
 }

@@ -1,5 +1,6 @@
 #include "receiver_edition/KestrovaReceiverAudioProcessor.h"
 #include "tests/receiver_edition/ProcessorTestSupport.h"
+#include "tests/support/SavedState.h"
 
 #include <cmath>
 
@@ -121,15 +122,13 @@ TEST (ReceiverEditionProcessor, BypassPassesTheDelayedAudio)
 
 TEST (ReceiverEditionProcessor, ProcessBlockBypassedDelaysAndResets)
 {
-    ReceiverRig rig (2, 1);
+    ReceiverRig rig (2, 1); // 50 ms
     for (int i = 0; i < 20; ++i)
         rig.block (1.0f, 1.0f);
     ASSERT_GT (rig.processor.ducker.gainReductionMeterDb.load(), 1.0f);
 
-    juce::AudioBuffer<float> buffer (2, kBlock);
-    buffer.clear();
-    juce::MidiBuffer midi;
-    rig.processor.processBlockBypassed (buffer, midi);
+    // Ducked until now: the bypassed road passes the held and the new audio, delayed, unducked.
+    expectBypassedRoadDelaysByTheLatency (rig.processor, kBlock, 1.0f);
     EXPECT_EQ (rig.processor.ducker.gainReductionMeterDb.load(), 0.0f);
     EXPECT_TRUE (rig.processor.isProcessingAudio());
 }
@@ -205,15 +204,17 @@ TEST (ReceiverEditionProcessor, IdleLookaheadChangeReportsAtOnceRunningOneWaits)
     setPlain (p.parameters, "lookahead", 3.0f);
     p.handleAsyncUpdate(); // no blocks: reported at once, uncapped
     EXPECT_EQ (p.getLatencySamples(), 8820);
-    EXPECT_EQ (p.getDelayLine().getDelaySamples(), 4410);
 
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;
     buffer.clear();
-    p.processBlock (buffer, midi);
+    p.processBlock (buffer, midi); // the next block is delayed by it
+    EXPECT_EQ (p.getDelayLine().getDelaySamples(), 8820);
     setPlain (p.parameters, "lookahead", 5.0f);
     p.handleAsyncUpdate(); // blocks arrive: held back
+    p.processBlock (buffer, midi);
     EXPECT_EQ (p.getLatencySamples(), 8820);
+    EXPECT_EQ (p.getDelayLine().getDelaySamples(), 8820);
     prepare (p, 44100.0, 64); // the cap applies at the next prepare
     EXPECT_EQ (p.getLatencySamples(), 15360);
 }
@@ -255,6 +256,15 @@ TEST (ReceiverEditionProcessor, StateRoundTripAndBadStateKeepsValues)
     }
 }
 
+TEST (ReceiverEditionProcessor, SavedStateListsTheParametersInLayoutOrder)
+{
+    KestrovaReceiverAudioProcessor p;
+    const std::vector<juce::String> layoutOrder { "receiver",   "sync_enabled", "attack",     "release",     "amount",
+                                                  "threshold",  "bypass",       "lookahead",  "eq_carve",    "meter_source",
+                                                  "carve_freq", "carve_depth",  "carve_width" };
+    EXPECT_EQ (test::savedParameterIds (p), layoutOrder);
+}
+
 TEST (ReceiverEditionProcessor, LayoutsAndFixedAnswers)
 {
     KestrovaReceiverAudioProcessor p;
@@ -271,6 +281,8 @@ TEST (ReceiverEditionProcessor, LayoutsAndFixedAnswers)
     EXPECT_FALSE (p.checkBusesLayoutSupported (layout (Set::mono(), Set::stereo())));
     EXPECT_FALSE (p.checkBusesLayoutSupported (layout (Set::quadraphonic(), Set::quadraphonic())));
     EXPECT_EQ (p.getName(), "RECEIVE+KestrovaXENRA");
+    EXPECT_EQ (p.getNumPrograms(), 1);
+    EXPECT_EQ (p.getProgramName (0), "Default");
     EXPECT_EQ (p.getBypassParameter(), p.parameters.getParameter ("bypass"));
     EXPECT_FALSE (p.isProcessingAudio());
 }

@@ -3,6 +3,7 @@
 #include "bus/SharedAudioBusConnection.h"
 #include "send/KestrovaSendAudioProcessor.h"
 #include "tests/send_edition/SendTestSupport.h"
+#include "tests/support/SavedState.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,7 @@ TEST_F (FirstGenerationSend, TwoParametersAndIdentity)
 
     EXPECT_EQ (p.getName(), "SEND-Kestrova");
     EXPECT_EQ (p.getNumPrograms(), 1);
-    EXPECT_TRUE (p.getProgramName (0).isEmpty());
+    EXPECT_EQ (p.getProgramName (0), "Default");
 }
 
 TEST_F (FirstGenerationSend, NewSendsTakeTheNextBusAndAUserChoiceMovesTheCounterOn)
@@ -107,9 +108,7 @@ TEST_F (FirstGenerationSend, StateCarriesBothParametersAndTheLookahead)
         auto xml = kestrova::test::stateXml (source);
         ASSERT_NE (xml, nullptr);
         EXPECT_EQ (xml->getStringAttribute ("lookaheadMs"), "500");
-        ASSERT_EQ (xml->getNumChildElements(), 2);
-        EXPECT_EQ (xml->getChildElement (0)->getStringAttribute ("id"), "bus");
-        EXPECT_EQ (xml->getChildElement (1)->getStringAttribute ("id"), "gate");
+        ASSERT_EQ (kestrova::test::savedParameterIds (source), (std::vector<juce::String> { "bus", "gate" }));
         EXPECT_EQ (xml->getChildElement (0)->getDoubleAttribute ("value"), 2.0); // the index, not normalised
     }
     KestrovaSendAudioProcessor restored;

@@ -1,5 +1,6 @@
 #include "send_edition/KestrovaSendAudioProcessor.h"
 #include "tests/send_edition/SendTestSupport.h"
+#include "tests/support/SavedState.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +68,17 @@ TEST_F (SendEditionState, NewInstanceSavesLookaheadZeroAndSeventeenParams)
 
     // Saving writes the lookahead into the copy it serialises, never into the live tree.
     EXPECT_FALSE (p.parameters.state.hasProperty ("lookaheadMs"));
+}
+
+TEST_F (SendEditionState, SavedStateListsTheParametersInLayoutOrder)
+{
+    KestrovaSendAudioProcessor p;
+    const std::vector<juce::String> layoutOrder {
+        "bus",          "gate",         "compEnabled", "eqEnabled",    "compressorFirst", "preProcess",
+        "sendBypass",   "compThreshold", "compMakeup", "compLimit",    "lowShelfFreq",    "lowShelfGain",
+        "peakFreq",     "peakGain",     "peakQ",       "highShelfFreq", "highShelfGain",
+    };
+    EXPECT_EQ (kestrova::test::savedParameterIds (p), layoutOrder);
 }
 
 TEST_F (SendEditionState, RoundTripRestoresParametersAndLookahead)

@@ -3,7 +3,10 @@
 //   kestrova_host render SCENARIO.json [--only TRACK[,TRACK]] [--barrier FILE --rank R --ranks N]
 //                                      [--report FILE] [--after FILE] [--loaded FILE]
 //   kestrova_host describe BUNDLE.vst3 [--shm-prefix P]   (the render's out-of-process scan)
+//   kestrova_host snapshot BUNDLE.vst3 OUT.png [--settle-ms N]     (needs an X display)
+//   kestrova_host editor-cycles BUNDLE.vst3 [--cycles N] [--open-ms N]   (needs an X display)
 // tools/host/README.md describes the scenario format.
+#include "tools/host/EditorCommands.h"
 #include "tools/host/InfoCommand.h"
 #include "tools/host/MessageThread.h"
 #include "tools/host/PluginLoader.h"
@@ -18,7 +21,9 @@ int usage()
     std::cerr << "usage: kestrova_host info BUNDLE.vst3 [--sample-rate SR] [--block N]\n"
                  "       kestrova_host render SCENARIO.json [--only TRACKS] [--barrier FILE --rank R --ranks N]"
                  " [--report FILE]\n"
-                 "                          [--after FILE] [--loaded FILE]\n";
+                 "                          [--after FILE] [--loaded FILE]\n"
+                 "       kestrova_host snapshot BUNDLE.vst3 OUT.png [--settle-ms N]\n"
+                 "       kestrova_host editor-cycles BUNDLE.vst3 [--cycles N] [--open-ms N]\n";
     return 2;
 }
 } // namespace
@@ -36,7 +41,7 @@ int main (int argc, char* argv[])
     const auto command = args[0];
     args.remove (0);
 
-    if (command != "info" && command != "render" && command != "describe")
+    if (! juce::StringArray { "info", "render", "describe", "snapshot", "editor-cycles" }.contains (command))
         return usage();
 
     return kestrova::host::runWithMessageLoop ([&]
@@ -45,6 +50,8 @@ int main (int argc, char* argv[])
         {
             return command == "info"       ? kestrova::host::runInfoCommand (args)
                  : command == "describe" ? kestrova::host::runDescribeCommand (args)
+                 : command == "snapshot" ? kestrova::host::runSnapshotCommand (args)
+                 : command == "editor-cycles" ? kestrova::host::runEditorCyclesCommand (args)
                                          : kestrova::host::runRenderCommand (args);
         }
         catch (const std::exception& e)

@@ -1,12 +1,11 @@
 #include "platform/NamedSharedMemory.h"
+#include "platform/SharedMemoryNames.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <mutex>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,7 +20,6 @@ namespace
 // the last descriptor, also when a holder is killed, which is what makes a crashed bus fresh.
 constexpr off_t kOpenCloseMutexByte = 0;
 constexpr off_t kHolderByte = 1;
-constexpr std::size_t kMaxPrefixLength = 32;
 
 bool lockByte (int fd, off_t byte, short type, bool wait) noexcept
 {
@@ -40,56 +38,15 @@ bool lockByte (int fd, off_t byte, short type, bool wait) noexcept
     }
 }
 
-struct PrefixState
-{
-    std::mutex mutex;
-    bool initialised = false;
-    char prefix[kMaxPrefixLength + 1] {};
-};
-
-PrefixState& prefixState() noexcept
-{
-    static PrefixState state;
-    return state;
-}
-
-void storePrefix (PrefixState& state, std::string_view prefix) noexcept
-{
-    std::memcpy (state.prefix, prefix.data(), prefix.size());
-    state.prefix[prefix.size()] = 0;
-    state.initialised = true;
-}
-
-// Called with the state's mutex held.
-void initialiseFromEnvironment (PrefixState& state) noexcept
-{
-    if (state.initialised)
-        return;
-
-    const char* fromEnvironment = std::getenv ("KESTROVA_SHM_PREFIX");
-    storePrefix (state, fromEnvironment != nullptr && isAcceptableSharedMemoryNamePrefix (fromEnvironment)
-                            ? std::string_view (fromEnvironment)
-                            : std::string_view());
-}
-
 // Writes the POSIX name into out; false when the name cannot be used.
 bool buildObjectName (std::string_view name, char* out, std::size_t outSize) noexcept
 {
-    constexpr std::string_view localNamespace = "Local\\";
-    if (name.substr (0, localNamespace.size()) == localNamespace)
-        name.remove_prefix (localNamespace.size());
-
-    if (name.empty() || name.find_first_of ("/\\") != std::string_view::npos
-        || name.find ('\0') != std::string_view::npos)
+    char prefixed[256];
+    if (! detail::prefixedObjectName (name, prefixed, sizeof (prefixed)))
         return false;
 
-    auto& state = prefixState();
-    std::lock_guard<std::mutex> guard (state.mutex);
-    initialiseFromEnvironment (state);
-
-    const int written = std::snprintf (out, outSize, "/kestrova.%u.%s%.*s",
-                                       static_cast<unsigned> (::geteuid()), state.prefix,
-                                       static_cast<int> (name.size()), name.data());
+    const int written = std::snprintf (out, outSize, "/kestrova.%u.%s",
+                                       static_cast<unsigned> (::geteuid()), prefixed);
     return written > 0 && static_cast<std::size_t> (written) < outSize
            && static_cast<std::size_t> (written) <= NAME_MAX;
 }
@@ -99,37 +56,6 @@ bool isPrivateToThisUser (const struct stat& info) noexcept
     return info.st_uid == ::geteuid() && (info.st_mode & 077) == 0 && S_ISREG (info.st_mode);
 }
 } // namespace
-
-bool isAcceptableSharedMemoryNamePrefix (std::string_view prefix) noexcept
-{
-    if (prefix.size() > kMaxPrefixLength)
-        return false;
-
-    for (const char c : prefix)
-        if (! ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'))
-            return false;
-
-    return true;
-}
-
-bool setSharedMemoryNamePrefix (std::string_view prefix)
-{
-    if (! isAcceptableSharedMemoryNamePrefix (prefix))
-        return false;
-
-    auto& state = prefixState();
-    std::lock_guard<std::mutex> guard (state.mutex);
-    storePrefix (state, prefix);
-    return true;
-}
-
-std::string sharedMemoryNamePrefix()
-{
-    auto& state = prefixState();
-    std::lock_guard<std::mutex> guard (state.mutex);
-    initialiseFromEnvironment (state);
-    return state.prefix;
-}
 
 std::string sharedMemoryObjectName (std::string_view name)
 {

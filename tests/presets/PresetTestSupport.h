@@ -1,0 +1,78 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace kestrova::test
+{
+// A fresh folder that no other test process can pick (mkdtemp), removed by the destructor.
+class PrivateFolder
+{
+public:
+    PrivateFolder()
+    {
+        std::string pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                  .getChildFile ("kestrova-presets-XXXXXX")
+                                  .getFullPathName()
+                                  .toStdString();
+        if (::mkdtemp (pattern.data()) != nullptr)
+            folder = juce::File (pattern);
+    }
+    ~PrivateFolder() { folder.deleteRecursively(); }
+
+    const juce::File& path() const { return folder; }
+
+private:
+    juce::File folder;
+};
+
+// A processor with nothing but a parameter tree: a few switches and ranges with known defaults.
+class ParameterHolder : public juce::AudioProcessor
+{
+public:
+    explicit ParameterHolder (juce::AudioProcessorValueTreeState::ParameterLayout layout)
+        : tree (*this, nullptr, "Parameters", std::move (layout))
+    {
+    }
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout smallLayout()
+    {
+        juce::AudioProcessorValueTreeState::ParameterLayout layout;
+        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "attack", 1 }, "Attack",
+                                                                 juce::NormalisableRange<float> (1.0f, 500.0f), 70.0f));
+        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "amount", 1 }, "Amount",
+                                                                 juce::NormalisableRange<float> (0.0f, 40.0f), 12.0f));
+        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "threshold", 1 }, "Threshold",
+                                                                 juce::NormalisableRange<float> (-60.0f, 0.0f), -30.0f));
+        layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "eq_carve", 1 }, "Carve", false));
+        layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "lookahead", 1 }, "Lookahead",
+                                                                  juce::StringArray { "OFF", "50 ms", "100 ms" }, 0));
+        layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bypass", 1 }, "Bypass", false));
+        return layout;
+    }
+
+    float value (const char* id) { return tree.getParameter (id)->getValue(); }
+    void set (const char* id, float normalised) { tree.getParameter (id)->setValueNotifyingHost (normalised); }
+
+    const juce::String getName() const override { return "holder"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+
+    juce::AudioProcessorValueTreeState tree;
+};
+} // namespace kestrova::test

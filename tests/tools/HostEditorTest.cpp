@@ -1,0 +1,124 @@
+// The host's editor commands on a private display: snapshots read back what the plug-in's own
+// window painted, and editors open and close while audio plays.
+#include "tests/tools/HostProcess.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+
+using namespace kestrova::test;
+
+namespace
+{
+juce::File probeBundle()
+{
+    return juce::File (KESTROVA_SNAPSHOT_PROBE_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
+}
+
+// Removes an environment variable (for the child processes started meanwhile) and restores it.
+class ScopedUnsetEnv
+{
+public:
+    explicit ScopedUnsetEnv (const char* n) : name (n)
+    {
+        if (const char* v = std::getenv (n))
+            saved = v, had = true;
+        ::unsetenv (n);
+    }
+    ~ScopedUnsetEnv()
+    {
+        if (had)
+            ::setenv (name, saved.c_str(), 1);
+    }
+
+private:
+    const char* name;
+    std::string saved;
+    bool had = false;
+};
+} // namespace
+
+TEST (HostEditor, SnapshotHoldsThePixelsTheEditorPainted)
+{
+    ScratchFolder folder;
+    const auto png = folder.file ("probe.png");
+    const auto run = runHost ({ "snapshot", probeBundle().getFullPathName(), png.getFullPathName(), "--settle-ms", "500" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    const auto image = juce::ImageFileFormat::loadFrom (png);
+    ASSERT_TRUE (image.isValid());
+    ASSERT_EQ (image.getWidth(), 320);
+    ASSERT_EQ (image.getHeight(), 240);
+
+    const struct
+    {
+        int x, y;
+        juce::uint32 argb;
+    } probes[] = {
+        { 5, 5, 0xffff0000 }, { 315, 5, 0xff00ff00 }, { 5, 235, 0xff0000ff }, { 315, 235, 0xff808080 }, { 160, 120, 0xffffffff },
+    };
+
+    for (const auto& p : probes)
+        EXPECT_EQ (image.getPixelAt (p.x, p.y).getARGB(), p.argb) << p.x << "," << p.y;
+}
+
+TEST (HostEditor, SnapshotWithoutADisplayOrEditorFailsCleanly)
+{
+    ScratchFolder folder;
+    {
+        ScopedUnsetEnv noDisplay ("DISPLAY");
+        const auto run = runHost ({ "snapshot", probeBundle().getFullPathName(), folder.file ("x.png").getFullPathName() });
+        EXPECT_EQ (run.exitCode, 2);
+    }
+
+    const auto run = runHost ({ "snapshot", folder.file ("Missing.vst3").getFullPathName(), folder.file ("x.png").getFullPathName() });
+    EXPECT_EQ (run.exitCode, 1);
+    EXPECT_FALSE (folder.file ("x.png").exists());
+}
+
+TEST (HostEditor, EditorOpensAndClosesWhileAudioPlays)
+{
+    const auto run = runHost ({ "editor-cycles", probeBundle().getFullPathName(), "--cycles", "5", "--open-ms", "50" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto report = juce::JSON::parse (run.output);
+    EXPECT_TRUE ((bool) report["allOpened"]);
+    EXPECT_GT ((int) report["blocks"], 0);
+    EXPECT_EQ ((int) report["nonFiniteSamples"], 0);
+}
+
+// The edition receiver's own editor through its real bundle: a picture with content, and many
+// openings and closings while audio plays without a crash, a bad sample or memory that grows.
+TEST (HostEditor, EditionReceiverEditorSnapshotsAndSurvivesOpenCloseWhilePlaying)
+{
+    ScratchFolder folder;
+    const auto png = folder.file ("receiver.png");
+    const auto shot = runHost ({ "snapshot", bundlePath (Bundle::receiverXenra).getFullPathName(), png.getFullPathName(),
+                                 "--settle-ms", "800" });
+    ASSERT_EQ (shot.exitCode, 0) << shot.output;
+
+    const auto image = juce::ImageFileFormat::loadFrom (png);
+    ASSERT_TRUE (image.isValid());
+    EXPECT_EQ (image.getWidth(), 800);
+    EXPECT_EQ (image.getHeight(), 600);
+
+    // Painted, not an empty window: many different colours across the picture.
+    std::set<juce::uint32> colours;
+    for (int y = 0; y < image.getHeight(); y += 7)
+        for (int x = 0; x < image.getWidth(); x += 7)
+            colours.insert (image.getPixelAt (x, y).getARGB());
+    EXPECT_GT (colours.size(), 50u);
+
+    const auto run = runHost ({ "editor-cycles", bundlePath (Bundle::receiverXenra).getFullPathName(), "--cycles", "40",
+                                "--open-ms", "60" },
+                              120000);
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto report = juce::JSON::parse (run.output);
+    EXPECT_TRUE ((bool) report["allOpened"]);
+    EXPECT_GT ((int) report["blocks"], 100);
+    EXPECT_EQ ((int) report["nonFiniteSamples"], 0);
+    // An editor that leaked its background alone would add about 2 MB per opening.
+    EXPECT_LT ((juce::int64) report["rssAtEndKb"] - (juce::int64) report["rssAfterWarmUpKb"], 32 * 1024) << run.output;
+}

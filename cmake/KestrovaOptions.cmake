@@ -23,10 +23,13 @@ function(kestrova_add_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-home)
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main kestrova_warnings)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main kestrova_private_home
+                                          kestrova_warnings)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-    # A home of their own: nothing a test starts (the real bundles' update check among them) ever
-    # reads or writes the developer's home folder.
+    # Every test process points HOME at a folder of its own before main (kestrova_private_home),
+    # so that nothing a test starts (the real bundles' update check among them) meets another
+    # process's files or the developer's home. The shared folder below only stands in should that
+    # folder fail to be made.
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
         PROPERTIES TIMEOUT 300 ENVIRONMENT "HOME=${CMAKE_BINARY_DIR}/test-home")
 endfunction()
@@ -38,7 +41,9 @@ function(kestrova_add_gui_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-home)
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main kestrova_warnings)
+    # A private HOME of its own as well (see kestrova_add_test).
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main kestrova_private_home
+                                          kestrova_warnings)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-display.sh $<TARGET_FILE:${name}>)
     set_tests_properties(${name} PROPERTIES TIMEOUT 600 LABELS gui

@@ -20,6 +20,9 @@ public:
 
     void pushDuckerParameters() noexcept override;
 
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+
     common::PeakHoldMeter sidechainLevelMeter;
     common::Ducker ducker;
 

@@ -1,5 +1,6 @@
 #include "common/presets/PresetFiles.h"
 
+#include "common/untrusted/UntrustedXml.h"
 #include "platform/host/HostInformation.h"
 
 #include <algorithm>
@@ -8,95 +9,6 @@
 
 namespace kestrova::common::presets
 {
-namespace
-{
-// Our presets are one element deep; anything much deeper is not a preset, and JUCE's parser
-// recurses once per level.
-constexpr int maxPresetNesting = 16;
-
-// Whether no element of the XML text lies deeper than maxDepth. Reads the text as the parser
-// does for what matters here: element starts and ends outside comments, CDATA, processing
-// instructions and declarations, with quoted attribute values skipped inside a tag.
-bool isXmlNestingWithin (const juce::String& text, int maxDepth)
-{
-    const auto s = text.toStdString();
-    const auto n = s.size();
-    int depth = 0;
-    size_t i = 0;
-
-    const auto skipPast = [&] (const char* terminator)
-    {
-        const auto at = s.find (terminator, i);
-        i = at == std::string::npos ? n : at + std::strlen (terminator);
-    };
-
-    while (i < n)
-    {
-        if (s[i] != '<')
-        {
-            ++i;
-            continue;
-        }
-
-        if (s.compare (i, 4, "<!--") == 0)
-        {
-            i += 4;
-            skipPast ("-->");
-        }
-        else if (s.compare (i, 9, "<![CDATA[") == 0)
-        {
-            i += 9;
-            skipPast ("]]>");
-        }
-        else if (i + 1 < n && (s[i + 1] == '?' || s[i + 1] == '!'))
-        {
-            i += 2;
-            skipPast (">");
-        }
-        else if (i + 1 < n && s[i + 1] == '/')
-        {
-            --depth;
-            i += 2;
-            skipPast (">");
-        }
-        else
-        {
-            if (++depth > maxDepth)
-                return false;
-
-            // To the end of the tag, past quoted values; "/>" closes it at once.
-            ++i;
-            char quote = 0;
-
-            for (; i < n; ++i)
-            {
-                const char c = s[i];
-
-                if (quote != 0)
-                {
-                    if (c == quote)
-                        quote = 0;
-                }
-                else if (c == '"' || c == '\'')
-                {
-                    quote = c;
-                }
-                else if (c == '>')
-                {
-                    if (s[i - 1] == '/')
-                        --depth;
-
-                    ++i;
-                    break;
-                }
-            }
-        }
-    }
-
-    return true;
-}
-} // namespace
-
 std::optional<juce::File> presetsFolder (const juce::File& documentsFolder, juce::StringRef folderStem)
 {
     if (documentsFolder.getFullPathName().isEmpty())
@@ -161,12 +73,9 @@ std::unique_ptr<juce::XmlElement> readPresetXml (const juce::File& file)
     if (! file.loadFileAsData (bytes) || (juce::int64) bytes.getSize() > maxPresetFileBytes)
         return nullptr;
 
-    const auto text = bytes.toString();
-
-    if (! isXmlNestingWithin (text, maxPresetNesting))
-        return nullptr;
-
-    return juce::XmlDocument::parse (text);
+    // The same check as the plug-in states get before the recursive parser sees the text.
+    return parseUntrustedXml (static_cast<const char*> (bytes.getData()), bytes.getSize(),
+                              { (size_t) maxPresetFileBytes, kStateXmlLimits.maxTags });
 }
 
 int applyPreset (const juce::XmlElement& preset, juce::AudioProcessorValueTreeState& parameters,

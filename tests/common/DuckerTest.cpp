@@ -224,15 +224,41 @@ TEST (Ducker, CarveSettingsThatAreNoNumberGiveFiniteAudio)
 
 TEST (Ducker, SwitchingCarveOffClearsItsState)
 {
-    Ducker d;
-    d.prepare (kRate, 512);
-    d.setParameters (settingsWith (0.0f, true));
-    settleAtFullDuck (d, 2);
-    sineAmplitudeAfter (d, 2000.0, 0, 2);
-    d.setParameters (settingsWith (0.0f, false));
-    EXPECT_FALSE (d.isCarveOn());
-    EXPECT_NEAR (sineAmplitudeAfter (d, 2000.0, 0, 2), 1.0, 1.0e-5);
-    EXPECT_EQ (d.carveMeterDb.load(), 0.0f);
+    // Two duckers go through the same steps at full duck: carve on, a block of audio, carve off
+    // for a block, carve on again. Only the first has music in its filters when the carve goes
+    // off; the other's filters only ever saw silence. The first chunk after must match.
+    const auto firstChunkAfterCarveReturns = [] (bool musicBeforeOff)
+    {
+        Ducker d;
+        d.prepare (kRate, 512);
+        d.setParameters (settingsWith (12.0f, true));
+        d.reset();
+        settleAtFullDuck (d, 2);
+
+        Block before (2, 480, 0.0f);
+        if (musicBeforeOff)
+            for (auto& ch : before.data)
+                for (size_t i = 0; i < ch.size(); ++i)
+                    ch[i] = static_cast<float> (std::sin (2.0 * M_PI * 2000.0 * static_cast<double> (i) / kRate));
+        d.process (1.0f, before.channels(), 2, 480);
+
+        d.setParameters (settingsWith (12.0f, false));
+        EXPECT_FALSE (d.isCarveOn());
+        Block whileOff (2, 480, 0.5f);
+        d.process (1.0f, whileOff.channels(), 2, 480);
+        EXPECT_EQ (d.carveMeterDb.load(), 0.0f);
+
+        d.setParameters (settingsWith (12.0f, true));
+        Block after (2, PeakFilterCarve::kChunk);
+        d.process (1.0f, after.channels(), 2, PeakFilterCarve::kChunk);
+        return after.data;
+    };
+
+    const auto afterMusic = firstChunkAfterCarveReturns (true);
+    const auto afterSilence = firstChunkAfterCarveReturns (false);
+    for (size_t c = 0; c < 2; ++c)
+        for (size_t i = 0; i < afterMusic[c].size(); ++i)
+            ASSERT_NEAR (afterMusic[c][i], afterSilence[c][i], 1.0e-7f) << "channel " << c << " sample " << i;
 }
 
 // Golden values from a separate script: the cookbook bell in double precision, cut per 32-sample

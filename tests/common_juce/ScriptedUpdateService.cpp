@@ -1,11 +1,18 @@
 #include "tests/common_juce/ScriptedUpdateService.h"
 
+#include "tests/common_juce/TestHome.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace kestrova::test
 {
-ScriptedUpdateService::ScriptedUpdateService() : record (".jsonl")
+ScriptedUpdateService::ScriptedUpdateService() : record (freshFolder ("update-service").getChildFile ("requests.jsonl"))
 {
     if (! process.start (juce::StringArray { KESTROVA_TEST_PYTHON, KESTROVA_TEST_SERVICE_SCRIPT,
-                                             record.getFile().getFullPathName() },
+                                             record.getFullPathName() },
                          juce::ChildProcess::wantStdOut))
         return;
 
@@ -37,7 +44,7 @@ std::vector<RecordedRequest> ScriptedUpdateService::requests() const
 {
     std::vector<RecordedRequest> result;
     juce::StringArray lines;
-    record.getFile().readLines (lines);
+    record.readLines (lines);
 
     for (const auto& line : lines)
     {
@@ -81,12 +88,21 @@ bool ScriptedUpdateService::waitForRequests (size_t count, int timeoutMs) const
     return true;
 }
 
-int refusedLoopbackPort()
+RefusedLoopbackPort::RefusedLoopbackPort() : socket (::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
 {
-    juce::StreamingSocket socket;
-    socket.createListener (0, "127.0.0.1");
-    const auto port = socket.getBoundPort();
-    socket.close();
-    return port;
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+    socklen_t length = sizeof (address);
+
+    if (socket >= 0 && ::bind (socket, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0
+        && ::getsockname (socket, reinterpret_cast<sockaddr*> (&address), &length) == 0)
+        port = ntohs (address.sin_port);
+}
+
+RefusedLoopbackPort::~RefusedLoopbackPort()
+{
+    if (socket >= 0)
+        ::close (socket);
 }
 } // namespace kestrova::test

@@ -35,11 +35,25 @@ public:
     bool waitForRequests (size_t count, int timeoutMs) const;
 
 private:
-    juce::TemporaryFile record;
+    juce::File record; // in a fresh folder of the test home
     juce::ChildProcess process;
     int port = 0;
 };
 
-// A loopback port on which nothing listens.
-int refusedLoopbackPort();
+// A loopback port that refuses connections for as long as this object lives: bound, so that no
+// other process can take it meanwhile, but not listening.
+class RefusedLoopbackPort
+{
+public:
+    RefusedLoopbackPort();
+    ~RefusedLoopbackPort();
+    RefusedLoopbackPort (const RefusedLoopbackPort&) = delete;
+    RefusedLoopbackPort& operator= (const RefusedLoopbackPort&) = delete;
+
+    int number() const { return port; }
+
+private:
+    int socket = -1;
+    int port = 0;
+};
 } // namespace kestrova::test

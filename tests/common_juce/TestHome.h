@@ -4,9 +4,9 @@
 
 namespace kestrova::test
 {
-// The temporary folder that HOME points at for the whole test run (the real home is never used).
+// The folder HOME points at in this test process (the real home is never used).
 juce::File testHome();
 
-// A fresh, empty folder inside the test home.
+// A fresh, empty folder inside the test home, its name starting with name.
 juce::File freshFolder (const juce::String& name);
 } // namespace kestrova::test

@@ -135,8 +135,9 @@ TEST_F (UsageReportExchange, OnlyACompleteUsableReplyNamingAVersionCounts)
 
 TEST_F (UsageReportExchange, RefusedConnectionFails)
 {
-    const auto refused = "http://127.0.0.1:" + juce::String (test::refusedLoopbackPort());
-    EXPECT_FALSE (send (test::makeTestContext (refused, appData)));
+    const test::RefusedLoopbackPort refused;
+    ASSERT_GT (refused.number(), 0);
+    EXPECT_FALSE (send (test::makeTestContext ("http://127.0.0.1:" + juce::String (refused.number()), appData)));
 }
 
 TEST_F (UsageReportExchange, SilentServiceTimesOut)

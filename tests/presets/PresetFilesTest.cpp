@@ -208,6 +208,7 @@ TEST_F (PresetFilesTest, FilesThatAreNoPresetAreNotReadAtAll)
         { "cut inside a value", write ("cut.preset", R"(<?xml version="1.0"?><PARAMETERS attack="0.)") },
         { "deeply nested", write ("deep.preset", deep) },
         { "nested in attribute quotes", write ("quoted.preset", "<a b='/>'>" + deep) },
+        { "entity that holds itself", write ("entity.preset", R"(<!DOCTYPE a [<!ENTITY e "&e;">]><PARAMETERS attack="&e;"/>)") },
         { "too large", write ("large.preset", large) },
         { "a folder", folderNamedLikeAPreset },
         { "a pipe", pipe },

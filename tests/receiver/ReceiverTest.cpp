@@ -31,6 +31,37 @@ struct Block
     std::vector<float*> pointers;
 };
 
+// A receiver prepared at 48000 Hz with blocks of 512, which a test send on the private bus ducks.
+struct ReceiverOnTheBus
+{
+    explicit ReceiverOnTheBus (int lookaheadChoice)
+    {
+        processor.setPlayHead (&playHead);
+        setPlain (processor.parameters, "lookahead", static_cast<float> (lookaheadChoice));
+        prepare (processor, 48000.0, 512);
+    }
+
+    // Blocks of 0.5 under a send peak of 0.9; returns the last one.
+    juce::AudioBuffer<float> duck (int blocks)
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        for (int i = 0; i < blocks; ++i)
+        {
+            send.publish (playHead.position, 512, 0.9f, 0.9f);
+            for (int c = 0; c < 2; ++c)
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (c), 0.5f, 512);
+            processor.processBlock (buffer, midi);
+            playHead.position += 512;
+        }
+        return buffer;
+    }
+
+    KestrovaReceiverAudioProcessor processor;
+    TestPlayHead playHead;
+    TestSendWriter send;
+};
+
 struct PreparedDucker : receiver::Ducker
 {
     PreparedDucker (int blockSize, float amount, float attackMs)
@@ -153,27 +184,25 @@ TEST (FirstGenerationReceiver, LatencyWithTheTwoHundredFortyBlockCap)
 
 TEST (FirstGenerationReceiver, DucksFromTheBusAndBypassResetsTheMeter)
 {
-    KestrovaReceiverAudioProcessor p;
-    TestPlayHead playHead;
-    TestSendWriter send;
-    p.setPlayHead (&playHead);
-    prepare (p, 48000.0, 512);
-    juce::AudioBuffer<float> buffer (2, 512);
-    juce::MidiBuffer midi;
-    for (int i = 0; i < 100; ++i)
-    {
-        send.publish (playHead.position, 512, 0.9f, 0.9f);
-        for (int c = 0; c < 2; ++c)
-            juce::FloatVectorOperations::fill (buffer.getWritePointer (c), 0.5f, 512);
-        p.processBlock (buffer, midi);
-        playHead.position += 512;
-    }
+    ReceiverOnTheBus r (0);
+    auto buffer = r.duck (100);
     EXPECT_NEAR (buffer.getSample (0, 511), 0.5f * std::pow (10.0f, -0.75f), 1.0e-4f);
-    EXPECT_NEAR (p.ducker.gainReductionMeterDb.load(), 15.0f, 1.0e-2f);
+    EXPECT_NEAR (r.processor.ducker.gainReductionMeterDb.load(), 15.0f, 1.0e-2f);
 
-    setPlain (p.parameters, "bypass", 1.0f);
-    p.processBlock (buffer, midi);
-    EXPECT_EQ (p.ducker.gainReductionMeterDb.load(), 0.0f);
+    setPlain (r.processor.parameters, "bypass", 1.0f);
+    juce::MidiBuffer midi;
+    r.processor.processBlock (buffer, midi);
+    EXPECT_EQ (r.processor.ducker.gainReductionMeterDb.load(), 0.0f);
+}
+
+TEST (FirstGenerationReceiver, BypassedRoadDelaysByTheLatencyAndResets)
+{
+    ReceiverOnTheBus r (1); // 50 ms
+    r.duck (20);
+    ASSERT_GT (r.processor.ducker.gainReductionMeterDb.load(), 1.0f);
+
+    expectBypassedRoadDelaysByTheLatency (r.processor, 512, 0.5f);
+    EXPECT_EQ (r.processor.ducker.gainReductionMeterDb.load(), 0.0f);
 }
 
 TEST (FirstGenerationReceiver, SyncStaysWithinItsGeneration)

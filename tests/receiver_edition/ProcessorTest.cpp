@@ -122,15 +122,13 @@ TEST (ReceiverEditionProcessor, BypassPassesTheDelayedAudio)
 
 TEST (ReceiverEditionProcessor, ProcessBlockBypassedDelaysAndResets)
 {
-    ReceiverRig rig (2, 1);
+    ReceiverRig rig (2, 1); // 50 ms
     for (int i = 0; i < 20; ++i)
         rig.block (1.0f, 1.0f);
     ASSERT_GT (rig.processor.ducker.gainReductionMeterDb.load(), 1.0f);
 
-    juce::AudioBuffer<float> buffer (2, kBlock);
-    buffer.clear();
-    juce::MidiBuffer midi;
-    rig.processor.processBlockBypassed (buffer, midi);
+    // Ducked until now: the bypassed road passes the held and the new audio, delayed, unducked.
+    expectBypassedRoadDelaysByTheLatency (rig.processor, kBlock, 1.0f);
     EXPECT_EQ (rig.processor.ducker.gainReductionMeterDb.load(), 0.0f);
     EXPECT_TRUE (rig.processor.isProcessingAudio());
 }

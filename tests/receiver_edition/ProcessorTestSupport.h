@@ -64,4 +64,33 @@ inline float plain (juce::AudioProcessorValueTreeState& tree, const char* id)
     auto* p = tree.getParameter (id);
     return p->convertFrom0to1 (p->getValue());
 }
+
+// Feeds a ramp 1, 2, 3, ... (channel 1 its negative) through the road a host takes while it
+// bypasses the plug-in (processBlockBypassed) and checks that it leaves delayed by exactly the
+// reported latency, which the host keeps compensating for: the first latency samples are what
+// the delay line held before (earlier, on both channels), then the ramp follows unchanged.
+inline void expectBypassedRoadDelaysByTheLatency (juce::AudioProcessor& p, int blockSize, float earlier)
+{
+    const auto latency = p.getLatencySamples();
+    ASSERT_GT (latency, 0);
+    const auto total = (latency / blockSize + 3) * blockSize;
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    for (int start = 0; start < total; start += blockSize)
+    {
+        for (int i = 0; i < blockSize; ++i)
+        {
+            buffer.setSample (0, i, static_cast<float> (start + i + 1));
+            buffer.setSample (1, i, -static_cast<float> (start + i + 1));
+        }
+        p.processBlockBypassed (buffer, midi);
+        for (int i = 0; i < blockSize; ++i)
+        {
+            const auto n = start + i;
+            const auto ramp = static_cast<float> (n - latency + 1);
+            ASSERT_EQ (buffer.getSample (0, i), n < latency ? earlier : ramp) << "sample " << n << ", latency " << latency;
+            ASSERT_EQ (buffer.getSample (1, i), n < latency ? earlier : -ramp) << "sample " << n << ", latency " << latency;
+        }
+    }
+}
 } // namespace kestrova::testing

@@ -39,7 +39,9 @@ FakeMillisecondCounter::~FakeMillisecondCounter() { platform::setClockOverrides 
 
 void usePrivateSharedMemory (const std::string& tag)
 {
-    platform::setSharedMemoryNamePrefix ("kt" + tag + std::to_string (::getpid()));
+    // The separators keep each pair of tag and process id apart ("send1" in process 23 from "send"
+    // in process 123).
+    platform::setSharedMemoryNamePrefix ("kt" + tag + "_" + std::to_string (::getpid()) + "_");
 }
 
 void prepare (juce::AudioProcessor& processor, double sampleRate, int blockSize)

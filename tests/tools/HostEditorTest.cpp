@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
 
 using namespace kestrova::test;
 
@@ -86,4 +87,38 @@ TEST (HostEditor, EditorOpensAndClosesWhileAudioPlays)
     EXPECT_TRUE ((bool) report["allOpened"]);
     EXPECT_GT ((int) report["blocks"], 0);
     EXPECT_EQ ((int) report["nonFiniteSamples"], 0);
+}
+
+// The edition receiver's own editor through its real bundle: a picture with content, and many
+// openings and closings while audio plays without a crash, a bad sample or memory that grows.
+TEST (HostEditor, EditionReceiverEditorSnapshotsAndSurvivesOpenCloseWhilePlaying)
+{
+    ScratchFolder folder;
+    const auto png = folder.file ("receiver.png");
+    const auto shot = runHost ({ "snapshot", bundlePath (Bundle::receiverXenra).getFullPathName(), png.getFullPathName(),
+                                 "--settle-ms", "800" });
+    ASSERT_EQ (shot.exitCode, 0) << shot.output;
+
+    const auto image = juce::ImageFileFormat::loadFrom (png);
+    ASSERT_TRUE (image.isValid());
+    EXPECT_EQ (image.getWidth(), 800);
+    EXPECT_EQ (image.getHeight(), 600);
+
+    // Painted, not an empty window: many different colours across the picture.
+    std::set<juce::uint32> colours;
+    for (int y = 0; y < image.getHeight(); y += 7)
+        for (int x = 0; x < image.getWidth(); x += 7)
+            colours.insert (image.getPixelAt (x, y).getARGB());
+    EXPECT_GT (colours.size(), 50u);
+
+    const auto run = runHost ({ "editor-cycles", bundlePath (Bundle::receiverXenra).getFullPathName(), "--cycles", "40",
+                                "--open-ms", "60" },
+                              120000);
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto report = juce::JSON::parse (run.output);
+    EXPECT_TRUE ((bool) report["allOpened"]);
+    EXPECT_GT ((int) report["blocks"], 100);
+    EXPECT_EQ ((int) report["nonFiniteSamples"], 0);
+    // An editor that leaked its background alone would add about 2 MB per opening.
+    EXPECT_LT ((juce::int64) report["rssAtEndKb"] - (juce::int64) report["rssAfterWarmUpKb"], 32 * 1024) << run.output;
 }

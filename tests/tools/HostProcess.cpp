@@ -1,5 +1,7 @@
 #include "tests/tools/HostProcess.h"
 
+#include "tests/support/TempFolder.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <atomic>
@@ -112,10 +114,8 @@ HostRun runHost (const juce::StringArray& args, int timeoutMs)
 }
 
 ScratchFolder::ScratchFolder()
-    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                  .getChildFile ("kestrova_test_" + freshShmPrefix()))
+    : folder (juce::String (kestrova::testing::makeUniqueFolder (kestrova::testing::systemTempFolder(), "kestrova_test_")))
 {
-    folder.createDirectory();
 }
 
 ScratchFolder::~ScratchFolder()

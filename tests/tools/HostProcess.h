@@ -28,7 +28,8 @@ std::vector<HostRun> runHostsTogether (const std::vector<juce::StringArray>& arg
 // A unique [A-Za-z0-9_] prefix for this process and call.
 juce::String freshShmPrefix();
 
-// A fresh, empty folder under the system temp folder, removed by the destructor.
+// A fresh, empty folder of this process's own under the system temp folder, removed by the
+// destructor (kept when KESTROVA_KEEP_TEST_FILES is set).
 class ScratchFolder
 {
 public:

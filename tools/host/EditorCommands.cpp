@@ -162,6 +162,26 @@ void release (LoadedPlugin& plugin)
     });
 }
 
+bool sameAndNotBlank (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+
+    const auto first = a.getPixelAt (0, 0);
+    bool varied = false;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y);
+            if (p != b.getPixelAt (x, y))
+                return false;
+            varied = varied || p != first;
+        }
+
+    return varied;
+}
+
 long residentKilobytes()
 {
     std::ifstream status ("/proc/self/status");
@@ -219,15 +239,24 @@ int runSnapshotCommand (const juce::StringArray& args)
         return 1;
     }
 
-    // The plug-in paints on its own connection to the display, driven by our message loop.
+    // The plug-in paints on its own connection to the display, driven by our message loop, and
+    // on a busy machine may start late: after the settling time, the picture is taken once two
+    // grabs in a row agree and show more than one colour (or after a few seconds more).
     sleepMs (settleMs);
 
-    juce::Image image;
-    callOnMessageThread ([&]
+    juce::Image image, previous;
+    for (int attempt = 0; attempt < 50; ++attempt)
     {
-        image = grabWindow (*window);
-        window.reset();
-    });
+        callOnMessageThread ([&] { image = grabWindow (*window); });
+
+        if (image.isValid() && previous.isValid() && sameAndNotBlank (image, previous))
+            break;
+
+        previous = image.createCopy();
+        sleepMs (100);
+    }
+
+    callOnMessageThread ([&] { window.reset(); });
     release (plugin);
 
     if (! image.isValid())

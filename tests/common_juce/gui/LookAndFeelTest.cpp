@@ -392,9 +392,7 @@ TEST_F (LookAndFeelDrawing, CombosAndPopupsAreFlatAndDark)
 
 TEST (Montserrat, TypefaceIsMadeOnceFromTheEmbeddedFontAndEveryLookAndFeelUsesIt)
 {
-    if (! FakeResources::fontFileExists())
-        GTEST_SKIP() << "the font file is not in the tree yet";
-
+    ASSERT_TRUE (FakeResources::fontFileExists());
     const auto typeface = common::gui::montserratTypeface (&FakeResources::lookup);
     ASSERT_NE (typeface, nullptr);
     EXPECT_EQ (typeface->getName(), "Montserrat");

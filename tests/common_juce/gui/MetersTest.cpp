@@ -1,3 +1,4 @@
+#include "common/gui/ClickableLabel.h"
 #include "common/gui/SidechainMeter.h"
 #include "common/gui/VUMeter.h"
 #include "tests/common_juce/gui/FakeResources.h"
@@ -67,6 +68,29 @@ TEST_F (Meters, SidechainMeterShowsItsFrameAndNothingElse)
     EXPECT_EQ (meter.getCurrentDb(), 0.0f);
     EXPECT_TRUE (isBlank (paintOf (meter)));
     EXPECT_EQ (FakeResources::lookups["GATE_00128_png"], 2);
+}
+TEST (ClickableLabel, EveryMouseUpRunsOnClickAndNeverOpensAnEditor)
+{
+    common::gui::ClickableLabel label;
+    label.setSize (80, 20);
+    label.setEditable (true); // what a plain label would open on a click
+    int clicks = 0;
+
+    const auto release = [&label] (juce::ModifierKeys buttons, juce::Point<float> at, bool dragged) {
+        const juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), at, buttons,
+                                      juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &label, &label,
+                                      juce::Time::getCurrentTime(), { 2.0f, 2.0f }, juce::Time::getCurrentTime(), 1,
+                                      dragged);
+        label.mouseUp (event);
+    };
+
+    release ({}, { 2.0f, 2.0f }, false); // nothing set: nothing happens
+    label.onClick = [&clicks] { ++clicks; };
+    release (juce::ModifierKeys::leftButtonModifier, { 2.0f, 2.0f }, false);
+    release (juce::ModifierKeys::rightButtonModifier, { 2.0f, 2.0f }, false);
+    release (juce::ModifierKeys::leftButtonModifier, { 300.0f, -40.0f }, true); // dragged off the label
+    EXPECT_EQ (clicks, 3);
+    EXPECT_FALSE (label.isBeingEdited());
 }
 } // namespace
 } // namespace kestrova::test

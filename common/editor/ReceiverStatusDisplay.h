@@ -1,0 +1,60 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace kestrova::common::editor
+{
+// What a receiver's editor shows besides its meters, read once per vertical blank.
+struct ReceiverStatus
+{
+    bool syncJoined = false;
+    bool processing = false;       // a block arrived less than 250 ms ago
+    bool lookaheadMatched = true;  // the sends playing at the same time follow our lookahead
+    bool updateAvailable = false;
+};
+
+inline constexpr juce::uint32 kLookaheadMatchedColour = 0xffffffff;
+inline constexpr juce::uint32 kLookaheadUnmatchedColour = 0xffffb52e;
+inline constexpr float kLookaheadPlayingAlpha = 0.4f;
+inline constexpr const char* kSyncJoinedProperty = "psyncJoined";
+
+// The lookahead selector's items: item ID = choice index + 1, with two section headings.
+void addLookaheadItems (juce::ComboBox& selector);
+
+// Keeps a receiver editor's sync switch picture, lookahead selector (enabled at full opacity while
+// stopped, disabled at 40 % while playing, amber text while the sends lag behind its lookahead) and
+// "update available" link (shown once, never hidden again) in step with the receiver's status. A
+// control is touched only when the value behind it changed. Message thread only.
+class ReceiverStatusDisplay
+{
+public:
+    ReceiverStatusDisplay (juce::Component& syncButton, juce::ComboBox& lookaheadSelector, juce::Component& updateLink);
+
+    // The editor's construction: every control gets its first state.
+    void showInitial (const ReceiverStatus& status);
+
+    // One vertical blank; true when a control was changed and asked for a repaint.
+    bool update (const ReceiverStatus& status);
+
+    // The last values shown (-1 before the first).
+    int shownSyncJoined = -1;
+    int shownIdle = -1;
+    int shownLookaheadMatched = -1;
+    int shownUpdate = -1;
+
+private:
+    void showSync (bool joined);
+    void showIdle (bool idle);
+    void showMatched (bool matched);
+
+    juce::Component& syncButton;
+    juce::ComboBox& lookaheadSelector;
+    juce::Component& updateLink;
+};
+
+// Asks the component's window to paint what is pending now, within this vertical blank.
+void paintPendingNow (juce::Component& editor);
+
+// The editors draw with the software renderer of their window.
+void useSoftwareRenderer (juce::Component& editor);
+} // namespace kestrova::common::editor

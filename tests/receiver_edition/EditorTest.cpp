@@ -1,0 +1,494 @@
+// The edition receiver's editor in a real window on a (virtual) display.
+#include "common/gui/ClickableLabel.h"
+#include "common/gui/SidechainMeter.h"
+#include "common/gui/VUMeter.h"
+#include "common/update/UpdateSettings.h"
+#include "platform/NamedSharedMemory.h"
+#include "receiver_edition/EditorLayout.h"
+#include "receiver_edition/KestrovaReceiverProcessorEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace juce
+{
+// The message loop's single step (JUCE's own loop is built from it); with modal loops off there is
+// no public way to run the loop for a while from a test.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace kestrova::receiver_edition
+{
+namespace
+{
+using common::editor::ReceiverStatus;
+
+// A private home (so Documents and the presets in it are this process's own), bus and message
+// thread for the whole run.
+class EditorEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        std::string pattern = "/tmp/kestrova-editor-home-XXXXXX";
+        ASSERT_NE (::mkdtemp (pattern.data()), nullptr);
+        home = juce::File (pattern);
+        ::setenv ("HOME", pattern.c_str(), 1);
+        platform::setSharedMemoryNamePrefix ("rxe" + std::to_string (::getpid()));
+        init = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+    }
+
+    void TearDown() override
+    {
+        init.reset();
+        home.deleteRecursively();
+    }
+
+    juce::File home;
+
+private:
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> init;
+};
+
+auto* const environment = static_cast<EditorEnvironment*> (::testing::AddGlobalTestEnvironment (new EditorEnvironment));
+
+// Runs the message loop until the condition holds (or a generous time passed).
+template <typename Condition>
+bool runUntil (Condition condition, int timeoutMs = 5000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+    }
+
+    return true;
+}
+
+// The editor on screen, in a window of its own, as a host shows it.
+class EditorTest : public ::testing::Test
+{
+protected:
+    KestrovaReceiverAudioProcessor processor;
+    std::unique_ptr<KestrovaReceiverProcessorEditor> editor;
+    juce::DocumentWindow window { "editor", juce::Colours::black, 0, true };
+    ReceiverStatus status;
+    juce::StringArray opened;
+
+    void SetUp() override
+    {
+        editor = std::make_unique<KestrovaReceiverProcessorEditor> (processor);
+        editor->readStatus = [this] { return status; };
+        editor->browser = [this] (const juce::String& url) { opened.add (url); return true; };
+        window.setUsingNativeTitleBar (true);
+        window.setContentNonOwned (editor.get(), true);
+        window.setTopLeftPosition (0, 0);
+        window.setVisible (true);
+        ASSERT_TRUE (runUntil ([this] { return editor->isShowing(); }));
+    }
+
+    void TearDown() override { closeEditor(); }
+
+    void closeEditor()
+    {
+        window.clearContentComponent();
+        editor.reset();
+    }
+
+    template <typename T>
+    T& control (const char* member)
+    {
+        auto* c = dynamic_cast<T*> (editor->componentFor (member));
+        EXPECT_NE (c, nullptr) << member;
+        return *c;
+    }
+
+    void set (const char* id, float plainValue)
+    {
+        auto* p = processor.parameters.getParameter (id);
+        p->setValueNotifyingHost (p->convertTo0to1 (plainValue));
+    }
+
+    float plain (const char* id)
+    {
+        auto* p = processor.parameters.getParameter (id);
+        return p->convertFrom0to1 (p->getValue());
+    }
+
+    juce::File presetsFolder() const { return environment->home.getChildFile ("Documents/KestrovaReceive/Presets"); }
+};
+} // namespace
+
+TEST_F (EditorTest, EveryComponentHasTheBoundsNameAndParameterOfTheTable)
+{
+    EXPECT_EQ (editor->getWidth(), 800);
+    EXPECT_EQ (editor->getHeight(), 600);
+    EXPECT_FALSE (editor->isResizable());
+    EXPECT_EQ (&editor->getLookAndFeel(), &juce::LookAndFeel::getDefaultLookAndFeel()) << "never set on the editor";
+
+    for (const auto& place : layout::components)
+    {
+        auto* c = editor->componentFor (place.member);
+        ASSERT_NE (c, nullptr) << place.member;
+        EXPECT_EQ (c->getBounds(), juce::Rectangle<int> (place.bounds.x, place.bounds.y, place.bounds.width, place.bounds.height))
+            << place.member;
+        EXPECT_EQ (c->getName(), juce::String (place.name)) << place.member;
+        EXPECT_EQ (c->getParentComponent(), editor.get()) << place.member;
+        EXPECT_TRUE (c->isVisible() || juce::String (place.member) == "updateLink") << place.member;
+
+        if (auto* slider = dynamic_cast<juce::Slider*> (c))
+        {
+            EXPECT_EQ (slider->getTextBoxWidth(), place.textBoxWidth) << place.member;
+            EXPECT_EQ (slider->getTextBoxHeight(), place.textBoxHeight) << place.member;
+            EXPECT_EQ (slider->getTextBoxPosition(), juce::Slider::TextBoxBelow) << place.member;
+            EXPECT_TRUE (slider->isTextBoxEditable()) << place.member;
+
+            // Bound: the slider follows its parameter.
+            auto* p = processor.parameters.getParameter (place.parameter);
+            ASSERT_NE (p, nullptr) << place.member;
+            p->setValueNotifyingHost (0.25f);
+            EXPECT_NEAR (slider->getValue(), p->convertFrom0to1 (p->getValue()), 1e-3) << place.member;
+            EXPECT_NE (&slider->getLookAndFeel(), &juce::LookAndFeel::getDefaultLookAndFeel()) << place.member;
+        }
+
+        if (auto* button = dynamic_cast<juce::ToggleButton*> (c))
+        {
+            EXPECT_TRUE (button->getClickingTogglesState()) << place.member;
+            auto* p = processor.parameters.getParameter (place.parameter);
+            ASSERT_NE (p, nullptr) << place.member;
+            const bool before = button->getToggleState();
+            button->triggerClick();
+            runUntil ([&] { return p->getValue() == (before ? 0.0f : 1.0f); }, 1000);
+            EXPECT_EQ (p->getValue() >= 0.5f, ! before) << place.member << " writes its parameter";
+            button->triggerClick();
+            runUntil ([&] { return p->getValue() == (before ? 1.0f : 0.0f); }, 1000);
+        }
+    }
+
+    const struct
+    {
+        const char* member;
+        const char* text;
+    } labels[] = { { "versionLabel", "version X-3.1.0" }, { "manualLink", "Manual" }, { "updateLink", "update available" } };
+
+    for (const auto& l : labels)
+        EXPECT_EQ (control<juce::Label> (l.member).getText(), l.text);
+
+    EXPECT_EQ (control<juce::Label> ("versionLabel").getJustificationType(), juce::Justification::centred);
+    auto& update = control<juce::Label> ("updateLink");
+    EXPECT_EQ (update.getJustificationType(), juce::Justification::centredRight);
+    EXPECT_EQ (update.findColour (juce::Label::textColourId).getARGB(), 0xff7ee0a1u);
+
+    const struct
+    {
+        const char* member;
+        const char* suffix;
+    } suffixes[] = { { "amountKnob", " dB" }, { "attackKnob", " ms" }, { "releaseKnob", " ms" }, { "thresholdFader", " dB" },
+                     { "receiverKnob", "" }, { "carveFreqKnob", "" } };
+
+    for (const auto& s : suffixes)
+        EXPECT_EQ (control<juce::Slider> (s.member).getTextValueSuffix(), s.suffix) << s.member;
+
+    EXPECT_EQ (control<juce::Slider> ("thresholdFader").getSliderStyle(), juce::Slider::LinearVertical);
+    EXPECT_EQ (control<juce::Slider> ("amountKnob").getSliderStyle(), juce::Slider::RotaryVerticalDrag);
+
+    // The receiver knob shows the choice texts.
+    set ("receiver", 2.0f);
+    EXPECT_EQ (control<juce::Slider> ("receiverKnob").getTextFromValue (control<juce::Slider> ("receiverKnob").getValue()),
+               processor.parameters.getParameter ("receiver")->getCurrentValueAsText());
+
+    auto& presetMenu = control<juce::ComboBox> ("presetMenu");
+    EXPECT_EQ (presetMenu.getTextWhenNothingSelected(), "MENU");
+    EXPECT_EQ (presetMenu.getText(), "");
+
+    auto& lookahead = control<juce::ComboBox> ("lookaheadSelector");
+    EXPECT_TRUE ((bool) lookahead.getProperties()["qzCompactCombo"]);
+    juce::StringArray items;
+    for (juce::PopupMenu::MenuItemIterator it (*lookahead.getRootMenu()); it.next();)
+        items.add (it.getItem().text + (it.getItem().isSectionHeader ? "|heading" : "|" + juce::String (it.getItem().itemID)));
+    EXPECT_EQ (items, (juce::StringArray { "OFF|1", "50 ms|2", "Light scrubbing lag*|heading", "100 ms*|3", "200 ms*|4",
+                                           "Heavy scrubbing lag**|heading", "500 ms**|5", "1000 ms**|6" }));
+
+    // The selector and the lookahead choice move together.
+    set ("lookahead", 3.0f);
+    EXPECT_EQ (lookahead.getSelectedId(), 4);
+    lookahead.setSelectedId (6);
+    runUntil ([&] { return plain ("lookahead") == 5.0f; }, 1000);
+    EXPECT_EQ (plain ("lookahead"), 5.0f);
+}
+
+TEST_F (EditorTest, TheVerticalBlankMovesTheMetersFromWhatTheProcessorPublishes)
+{
+    auto& vu = control<common::gui::VUMeter> ("vuMeter");
+    auto& sidechain = control<common::gui::SidechainMeter> ("sidechainMeter");
+
+    // Without any call of ours: the display's vertical blank drives the refresh.
+    processor.ducker.gainReductionMeterDb.store (-6.0f);
+    processor.sidechainLevelMeter.publishedLevel.store (1.0f);
+    EXPECT_TRUE (runUntil ([&] { return vu.getCurrentFrame() == 38 && sidechain.getCurrentFrame() == 128; }));
+
+    struct Case
+    {
+        bool bypass, meterSource;
+        float gainReduction, carve, sidechainLevel;
+        int vuFrame, sidechainFrame;
+    };
+    const Case cases[] = {
+        { false, false, 6.0f, 12.0f, 0.0f, 38, 0 },  // gain reduction
+        { false, true, 6.0f, 12.0f, 0.1f, 16, 85 },  // carve depth
+        { true, false, 6.0f, 12.0f, 0.5f, 85, 115 }, // bypassed: at rest
+        { true, true, 6.0f, 12.0f, 0.5f, 85, 115 },
+    };
+
+    for (const auto& c : cases)
+    {
+        set ("bypass", c.bypass ? 1.0f : 0.0f);
+        set ("meter_source", c.meterSource ? 1.0f : 0.0f);
+        processor.ducker.gainReductionMeterDb.store (c.gainReduction);
+        processor.ducker.carveMeterDb.store (c.carve);
+        processor.sidechainLevelMeter.publishedLevel.store (c.sidechainLevel);
+        editor->refreshDisplay();
+        EXPECT_EQ (vu.getCurrentFrame(), c.vuFrame) << c.bypass << c.meterSource;
+        EXPECT_EQ (sidechain.getCurrentFrame(), c.sidechainFrame) << c.sidechainLevel;
+    }
+}
+
+TEST_F (EditorTest, StatusChangesReachTheSyncPictureLookaheadSelectorAndUpdateLink)
+{
+    auto& sync = control<juce::ToggleButton> ("syncButton");
+    auto& lookahead = control<juce::ComboBox> ("lookaheadSelector");
+    auto& update = control<juce::Label> ("updateLink");
+    const auto amber = juce::Colour (0xffffb52e), white = juce::Colour (0xffffffff);
+
+    EXPECT_FALSE ((bool) sync.getProperties()["psyncJoined"]);
+    EXPECT_TRUE (lookahead.isEnabled());
+    EXPECT_EQ (lookahead.getAlpha(), 1.0f);
+    EXPECT_EQ (lookahead.findColour (juce::ComboBox::textColourId), white);
+    EXPECT_FALSE (update.isVisible());
+
+    // Playing: an open lookahead menu closes and the selector greys out.
+    lookahead.showPopup();
+    ASSERT_TRUE (runUntil ([&] { return lookahead.isPopupActive(); }));
+    status.processing = true;
+    status.syncJoined = true;
+    status.lookaheadMatched = false;
+    EXPECT_TRUE (runUntil ([&] { return ! lookahead.isEnabled(); }));
+    EXPECT_FALSE (lookahead.isPopupActive());
+    EXPECT_EQ (lookahead.getAlpha(), 0.4f);
+    EXPECT_EQ (lookahead.findColour (juce::ComboBox::textColourId), amber);
+    EXPECT_TRUE ((bool) sync.getProperties()["psyncJoined"]);
+
+    // Nothing changed: nothing is touched.
+    EXPECT_FALSE (const_cast<common::editor::ReceiverStatusDisplay&> (editor->getStatusDisplay()).update (status));
+
+    // Stopped and caught up again.
+    status.processing = false;
+    status.lookaheadMatched = true;
+    status.syncJoined = false;
+    EXPECT_TRUE (runUntil ([&] { return lookahead.isEnabled(); }));
+    EXPECT_EQ (lookahead.getAlpha(), 1.0f);
+    EXPECT_EQ (lookahead.findColour (juce::ComboBox::textColourId), white);
+    EXPECT_FALSE ((bool) sync.getProperties()["psyncJoined"]);
+
+    // The update link appears once and stays.
+    status.updateAvailable = true;
+    EXPECT_TRUE (runUntil ([&] { return update.isVisible(); }));
+    status.updateAvailable = false;
+    editor->refreshDisplay();
+    EXPECT_TRUE (update.isVisible());
+}
+
+TEST_F (EditorTest, TheRealStatusComesFromTheProcessor)
+{
+    closeEditor();
+    editor = std::make_unique<KestrovaReceiverProcessorEditor> (processor);
+    window.setContentNonOwned (editor.get(), true);
+    auto& lookahead = control<juce::ComboBox> ("lookaheadSelector");
+    EXPECT_TRUE (lookahead.isEnabled()) << "never processed: idle";
+
+    processor.lastProcessTimeMs.store (juce::jmax (1u, juce::Time::getMillisecondCounter()));
+    EXPECT_TRUE (runUntil ([&] { return ! lookahead.isEnabled(); }));
+    processor.lastProcessTimeMs.store (juce::Time::getMillisecondCounter() - 300);
+    EXPECT_TRUE (runUntil ([&] { return lookahead.isEnabled(); }));
+}
+
+TEST_F (EditorTest, LinksOpenTheManualAndTheUpdatePage)
+{
+    const auto settings = common::builtInUpdateServiceSettings();
+    juce::String updateUrl;
+    editor->readUpdateUrl = [&] { return updateUrl; };
+
+    control<common::gui::ClickableLabel> ("manualLink").onClick();
+    control<common::gui::ClickableLabel> ("updateLink").onClick();
+    updateUrl = common::makerWebsitePage (settings, "/download/3.2");
+    control<common::gui::ClickableLabel> ("updateLink").onClick();
+
+    EXPECT_EQ (opened, (juce::StringArray { common::makerWebsitePage (settings, "/manual-xenra"), common::makerSoftwarePageUrl(),
+                                            updateUrl }));
+}
+
+TEST_F (EditorTest, PresetsHoldTheNineSettingsAndLeaveTheRestAlone)
+{
+    EXPECT_TRUE (presetsFolder().isDirectory()) << "made when the editor opens";
+
+    set ("attack", 120.0f);
+    set ("amount", 9.0f);
+    set ("carve_depth", 6.0f);
+    editor->getPresets().handleSaveDialogResult (presetsFolder().getChildFile ("Calm"));
+
+    const auto xml = juce::XmlDocument::parse (presetsFolder().getChildFile ("Calm.preset"));
+    ASSERT_NE (xml, nullptr);
+    juce::StringArray names;
+    for (int i = 0; i < xml->getNumAttributes(); ++i)
+        names.add (xml->getAttributeName (i));
+    EXPECT_EQ (names, getPresetParameterIds());
+
+    // Default resets the nine and leaves receiver, sync, bypass and meter source.
+    set ("receiver", 3.0f);
+    set ("sync_enabled", 1.0f);
+    set ("bypass", 1.0f);
+    set ("meter_source", 1.0f);
+    auto& menu = control<juce::ComboBox> ("presetMenu");
+    menu.setSelectedId (1);
+    runUntil ([&] { return plain ("attack") != 120.0f; }, 1000);
+
+    for (const auto& id : getPresetParameterIds())
+    {
+        auto* p = processor.parameters.getParameter (id);
+        EXPECT_EQ (p->getValue(), p->getDefaultValue()) << id;
+    }
+    EXPECT_EQ (plain ("receiver"), 3.0f);
+    EXPECT_EQ (plain ("sync_enabled"), 1.0f);
+    EXPECT_EQ (plain ("bypass"), 1.0f);
+    EXPECT_EQ (plain ("meter_source"), 1.0f);
+
+    // Loading "Calm" brings the saved values back.
+    menu.setSelectedId (2);
+    runUntil ([&] { return plain ("attack") == 120.0f; }, 1000);
+    EXPECT_NEAR (plain ("attack"), 120.0f, 0.01f);
+    EXPECT_NEAR (plain ("amount"), 9.0f, 0.01f);
+    EXPECT_NEAR (plain ("carve_depth"), 6.0f, 0.01f);
+    EXPECT_EQ (plain ("receiver"), 3.0f);
+}
+
+namespace
+{
+juce::AlertWindow* openQuestion()
+{
+    for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
+        if (auto* w = dynamic_cast<juce::AlertWindow*> (juce::Desktop::getInstance().getComponent (i)))
+            return w;
+    return nullptr;
+}
+
+void press (juce::AlertWindow& box, const juce::String& text)
+{
+    for (auto* child : box.getChildren())
+        if (auto* b = dynamic_cast<juce::Button*> (child); b != nullptr && b->getButtonText() == text)
+            return b->triggerClick();
+    ADD_FAILURE() << "no button " << text;
+}
+} // namespace
+
+TEST_F (EditorTest, OverwritingAPresetAsksAndHonoursTheAnswerEvenAfterTheEditorClosed)
+{
+    const auto calm = presetsFolder().getChildFile ("Calm.preset");
+
+    struct Case
+    {
+        const char* answer;
+        bool closeFirst;
+        bool replaced;
+    };
+    const Case cases[] = { { "Yes", false, true }, { "No", false, false }, { "Yes", true, false } };
+
+    for (const auto& c : cases)
+    {
+        if (editor == nullptr)
+        {
+            editor = std::make_unique<KestrovaReceiverProcessorEditor> (processor);
+            window.setContentNonOwned (editor.get(), true);
+        }
+
+        calm.replaceWithText ("old");
+        editor->getPresets().handleSaveDialogResult (calm);
+        juce::AlertWindow* box = nullptr;
+        ASSERT_TRUE (runUntil ([&] { return (box = openQuestion()) != nullptr && box->isShowing(); })) << c.answer;
+        EXPECT_EQ (box->getName(), "Overwrite File?");
+
+        if (c.closeFirst)
+            closeEditor();
+
+        press (*box, c.answer);
+        ASSERT_TRUE (runUntil ([&] { return openQuestion() == nullptr; }));
+        runUntil ([&] { return calm.loadFileAsString() != "old"; }, 200);
+        EXPECT_EQ (calm.loadFileAsString() != "old", c.replaced) << c.answer << " closed first: " << c.closeFirst;
+    }
+}
+
+namespace
+{
+juce::FileBrowserComponent* openSaveDialog()
+{
+    for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
+        if (auto* box = dynamic_cast<juce::FileChooserDialogBox*> (juce::Desktop::getInstance().getComponent (i)))
+            for (auto* child : box->getChildren())
+                for (auto* grandChild : child->getChildren())
+                    if (auto* browser = dynamic_cast<juce::FileBrowserComponent*> (grandChild))
+                        return browser;
+    return nullptr;
+}
+} // namespace
+
+// "Save Preset..." through the framework's own dialog (the one used where the system has none).
+TEST_F (EditorTest, SavePresetOpensTheDialogInThePresetsFolderAndSavesTheNameTyped)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "the system's dialog runs in another process";
+
+    auto& menu = control<juce::ComboBox> ("presetMenu");
+    menu.setSelectedId (common::presets::PresetMenu::saveItemId);
+    juce::FileBrowserComponent* browser = nullptr;
+    ASSERT_TRUE (runUntil ([&] { return (browser = openSaveDialog()) != nullptr; }));
+    EXPECT_EQ (menu.getSelectedId(), 0) << "the menu shows MENU again";
+    EXPECT_EQ (browser->getRoot(), presetsFolder());
+
+    browser->setFileName ("Typed");
+    auto* box = browser->findParentComponentOfClass<juce::FileChooserDialogBox>();
+    ASSERT_NE (box, nullptr);
+    bool pressed = false;
+    for (auto* child : box->getChildren())
+        for (auto* grandChild : child->getChildren())
+            if (auto* b = dynamic_cast<juce::TextButton*> (grandChild); b != nullptr && b->getButtonText() == browser->getActionVerb())
+                b->triggerClick(), pressed = true;
+    ASSERT_TRUE (pressed);
+
+    EXPECT_TRUE (runUntil ([&] { return presetsFolder().getChildFile ("Typed.preset").existsAsFile(); }));
+    EXPECT_TRUE (runUntil ([] { return openSaveDialog() == nullptr; }));
+
+    // A dialog still open when the editor closes goes with it and saves nothing.
+    menu.setSelectedId (common::presets::PresetMenu::saveItemId);
+    ASSERT_TRUE (runUntil ([&] { return (browser = openSaveDialog()) != nullptr; }));
+    closeEditor();
+    EXPECT_TRUE (runUntil ([] { return openSaveDialog() == nullptr; }));
+}
+
+TEST_F (EditorTest, ClosingWithAMenuOpenDismissesItFirst)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    const int windowsBefore = desktop.getNumComponents();
+    auto& lookahead = control<juce::ComboBox> ("lookaheadSelector");
+    lookahead.showPopup();
+    ASSERT_TRUE (runUntil ([&] { return lookahead.isPopupActive(); }));
+    EXPECT_EQ (desktop.getNumComponents(), windowsBefore + 1);
+    closeEditor();
+    EXPECT_TRUE (runUntil ([&] { return desktop.getNumComponents() == windowsBefore; }));
+}
+} // namespace kestrova::receiver_edition

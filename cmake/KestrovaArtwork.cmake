@@ -4,6 +4,21 @@
 
 set(KESTROVA_FONT_FILE ${PROJECT_SOURCE_DIR}/resources/fonts/MontserratRegular.ttf)
 
+# A cross build draws with the build machine's generator (from a native build of this tree, which
+# scripts/build-windows.sh makes) and lists the plan with the build machine's compiler.
+if(CMAKE_CROSSCOMPILING)
+    set(KESTROVA_NATIVE_ARTWORK "" CACHE FILEPATH "The build machine's kestrova_artwork, for a cross build")
+    set(KESTROVA_NATIVE_CXX c++ CACHE STRING "The build machine's C++ compiler, for a cross build")
+    if(NOT EXISTS "${KESTROVA_NATIVE_ARTWORK}")
+        message(FATAL_ERROR "A cross build needs KESTROVA_NATIVE_ARTWORK: the kestrova_artwork of a native build")
+    endif()
+    set(_kestrova_artwork_command ${KESTROVA_NATIVE_ARTWORK})
+    set(_kestrova_artwork_depends ${KESTROVA_NATIVE_ARTWORK})
+else()
+    set(_kestrova_artwork_command kestrova_artwork)
+    set(_kestrova_artwork_depends kestrova_artwork)
+endif()
+
 set(_kestrova_plan_headers
     ${PROJECT_SOURCE_DIR}/tools/artwork/ArtworkPlan.h
     ${PROJECT_SOURCE_DIR}/tools/artwork/ListResources.cpp
@@ -14,18 +29,34 @@ set(_kestrova_plan_headers
     ${PROJECT_SOURCE_DIR}/send/EditorLayout.h)
 set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_kestrova_plan_headers})
 
-try_run(_kestrova_plan_ran _kestrova_plan_compiled
-    ${CMAKE_BINARY_DIR}/artwork-plan
-    ${PROJECT_SOURCE_DIR}/tools/artwork/ListResources.cpp
-    CMAKE_FLAGS "-DINCLUDE_DIRECTORIES=${PROJECT_SOURCE_DIR}"
-    CXX_STANDARD 20
-    CXX_STANDARD_REQUIRED ON
-    COMPILE_OUTPUT_VARIABLE _kestrova_plan_compile_output
-    RUN_OUTPUT_VARIABLE _kestrova_plan_output)
-if(NOT _kestrova_plan_compiled OR NOT _kestrova_plan_ran EQUAL 0)
-    message(FATAL_ERROR "Cannot list the artwork plan:\n${_kestrova_plan_compile_output}")
+if(CMAKE_CROSSCOMPILING)
+    # The plan is listed by the build machine: the target's programs may not run here.
+    set(_kestrova_plan_dir ${CMAKE_BINARY_DIR}/artwork-plan)
+    file(MAKE_DIRECTORY ${_kestrova_plan_dir})
+    execute_process(
+        COMMAND ${KESTROVA_NATIVE_CXX} -std=c++20 -I${PROJECT_SOURCE_DIR}
+                ${PROJECT_SOURCE_DIR}/tools/artwork/ListResources.cpp -o ${_kestrova_plan_dir}/list-resources
+        RESULT_VARIABLE _kestrova_plan_compiled
+        OUTPUT_VARIABLE _kestrova_plan_compile_output
+        ERROR_VARIABLE _kestrova_plan_compile_output)
+    if(_kestrova_plan_compiled EQUAL 0)
+        set(_kestrova_plan_compiled TRUE)
+        execute_process(COMMAND ${_kestrova_plan_dir}/list-resources
+            RESULT_VARIABLE _kestrova_plan_ran
+            OUTPUT_VARIABLE _kestrova_plan_output)
+    else()
+        set(_kestrova_plan_compiled FALSE)
+    endif()
+else()
+    try_run(_kestrova_plan_ran _kestrova_plan_compiled
+        ${CMAKE_BINARY_DIR}/artwork-plan
+        ${PROJECT_SOURCE_DIR}/tools/artwork/ListResources.cpp
+        CMAKE_FLAGS "-DINCLUDE_DIRECTORIES=${PROJECT_SOURCE_DIR}"
+        CXX_STANDARD 20
+        CXX_STANDARD_REQUIRED ON
+        COMPILE_OUTPUT_VARIABLE _kestrova_plan_compile_output
+        RUN_OUTPUT_VARIABLE _kestrova_plan_output)
 endif()
-
 string(REPLACE "\n" ";" _kestrova_plan_lines "${_kestrova_plan_output}")
 foreach(line IN LISTS _kestrova_plan_lines)
     if(line MATCHES "^([a-z_]+) (.+)$")
@@ -50,8 +81,8 @@ function(kestrova_add_artwork bundle)
     set(preview ${CMAKE_BINARY_DIR}/artwork/${bundle}-preview.png)
     list(TRANSFORM files PREPEND ${picture_dir}/ OUTPUT_VARIABLE pictures)
     add_custom_command(OUTPUT ${pictures} ${sheet} ${preview}
-        COMMAND kestrova_artwork ${bundle} ${KESTROVA_FONT_FILE} ${picture_dir} ${sheet}
-        DEPENDS kestrova_artwork ${KESTROVA_FONT_FILE}
+        COMMAND ${_kestrova_artwork_command} ${bundle} ${KESTROVA_FONT_FILE} ${picture_dir} ${sheet}
+        DEPENDS ${_kestrova_artwork_depends} ${KESTROVA_FONT_FILE}
         COMMENT "Drawing the ${bundle} artwork"
         VERBATIM)
 

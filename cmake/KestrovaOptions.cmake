@@ -2,6 +2,9 @@
 # between two of our plug-ins in one host process. (Windows DLLs never share them.)
 if(NOT WIN32)
     add_compile_options(-fno-gnu-unique)
+else()
+    # M_PI and its kin, which glibc's headers give C++ anyway.
+    add_compile_definitions(_USE_MATH_DEFINES)
 endif()
 
 # Warnings and sanitizers for our own targets (never for JUCE's sources).
@@ -18,12 +21,20 @@ elseif(NOT KESTROVA_SANITIZER STREQUAL "")
     message(FATAL_ERROR "KESTROVA_SANITIZER must be address, thread or empty")
 endif()
 
+# A Windows test runs in the Wine prefix inside the build tree: its user folders are that prefix's,
+# so it needs no private HOME (which is made the POSIX way).
+if(WIN32)
+    set(kestrova_private_home_library)
+else()
+    set(kestrova_private_home_library kestrova_private_home)
+endif()
+
 # kestrova_add_test(name SOURCES ... LIBS ...): one gtest executable, each test registered with CTest.
 function(kestrova_add_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-home)
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main kestrova_private_home
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main ${kestrova_private_home_library}
                                           kestrova_warnings)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     # Every test process points HOME at a folder of its own before main (kestrova_private_home),
@@ -42,7 +53,7 @@ function(kestrova_add_gui_test name)
     add_executable(${name} ${ARG_SOURCES})
     file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-home)
     # A private HOME of its own as well (see kestrova_add_test).
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main kestrova_private_home
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main ${kestrova_private_home_library}
                                           kestrova_warnings)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-display.sh $<TARGET_FILE:${name}>)

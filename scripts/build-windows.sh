@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Cross-builds for 64-bit Windows with mingw-w64 and, with --test, runs the Windows tests under Wine
-# (headless, in a prefix of its own inside the build tree).
+# Cross-builds the four plug-ins for 64-bit Windows with mingw-w64 and, with --test, runs the
+# Windows tests under Wine (headless, in a prefix of its own inside the build tree).
 #
-#   scripts/build-windows.sh           build
+#   scripts/build-windows.sh           build; the bundles end up in BUILD/windows/bundles
 #   scripts/build-windows.sh --test    build, then run the tests under Wine
 #
-# The build tree is $KESTROVA_BUILD_ROOT/windows (default: build/windows).
+# BUILD is $KESTROVA_BUILD_ROOT (default: build). Debian's JUCE has none of its bundled image and
+# compression code: zlib comes from libz-mingw-w64-dev, libpng and libjpeg are cross-built from
+# Debian's source packages once and kept in BUILD/windows/deps.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${KESTROVA_BUILD_ROOT:-$root/build}/windows
@@ -18,20 +20,83 @@ esac
 
 "$root/scripts/install-deps.sh" windows
 
-mkdir -p "$out"
-prefix=$out/wine
+toolchain=$root/cmake/mingw-w64-x86_64.cmake
+jobs=$(nproc)
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
 
-echo "== Windows: plain libraries and their tests"
-cmake -S "$root" -B "$out/plain" -G Ninja "${launcher[@]}" \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release \
-    -DKESTROVA_PLAIN_ONLY=ON -DKESTROVA_BUILD_BENCHMARKS=OFF \
-    "-DCMAKE_CROSSCOMPILING_EMULATOR=$root/scripts/wine-run.sh;$prefix" >/dev/null
+# libpng and libjpeg for the target, from the sources of the packages this machine runs.
+deps=$out/deps
+libs=$deps/prefix
+if [ ! -f "$libs/.complete" ]; then
+    echo "== Windows: libpng and libjpeg from Debian's sources"
+    codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+    if ! apt-get source --print-uris -qq "libpng1.6/$codename" >/dev/null 2>&1; then
+        # Source indexes of the machine's own mirror, next to its binary ones.
+        $sudo tee /etc/apt/sources.list.d/kestrova-deb-src.sources >/dev/null <<SOURCES
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: $codename $codename-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SOURCES
+        $sudo apt-get update -qq
+    fi
+    rm -rf "$deps"
+    mkdir -p "$deps/src"
+    (cd "$deps/src" && apt-get source -qq "libpng1.6/$codename" "libjpeg-turbo/$codename" >/dev/null 2>&1)
+    png_src=$(find "$deps/src" -maxdepth 1 -type d -name 'libpng1.6-*' | head -n 1)
+    jpeg_src=$(find "$deps/src" -maxdepth 1 -type d -name 'libjpeg-turbo-*' | head -n 1)
+    [ -n "$png_src" ] && [ -n "$jpeg_src" ] || { echo "build-windows: apt-get source gave no libpng or libjpeg-turbo" >&2; exit 1; }
+
+    cmake -S "$png_src" -B "$deps/png" -G Ninja "${launcher[@]}" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$libs" \
+        -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF >/dev/null
+    cmake --build "$deps/png" -j "$jobs" >/dev/null
+    cmake --install "$deps/png" >/dev/null
+
+    cmake -S "$jpeg_src" -B "$deps/jpeg" -G Ninja "${launcher[@]}" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$libs" \
+        -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF >/dev/null
+    cmake --build "$deps/jpeg" -j "$jobs" --target jpeg-static >/dev/null
+    install -m 644 "$deps/jpeg/libjpeg.a" "$libs/lib/"
+    install -m 644 "$jpeg_src"/{jpeglib.h,jerror.h,jmorecfg.h,jpegint.h} "$deps/jpeg/jconfig.h" "$libs/include/"
+    # JUCE includes jpeglib.h (with jpegint.h) inside a namespace of its own and names that
+    # namespace's boolean; jconfig.h leaves the type out when a Windows header declared one
+    # globally first. Declare it always: the same unsigned char either way.
+    perl -0pi -e 's/#ifndef __RPCNDR_H__[^\n]*\n(typedef unsigned char boolean;)\n#endif/$1/' "$libs/include/jconfig.h"
+    grep -q '^typedef unsigned char boolean;' "$libs/include/jconfig.h" && ! grep -q __RPCNDR_H__ "$libs/include/jconfig.h" \
+        || { echo "build-windows: jconfig.h has no boolean to declare" >&2; exit 1; }
+    touch "$libs/.complete"
+fi
+
+prefix=$out/wine
 # Our own wineserver (this prefix's) ends with the script, whatever happens.
 trap 'WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true' EXIT
-cmake --build "$out/plain" -j "$(nproc)"
+
+echo "== Windows: build-time tools for the build machine"
+# The artwork generator draws at build time, so it must run here: a native build of it.
+cmake -S "$root" -B "$out/native-tools" -G Ninja "${launcher[@]}" -DCMAKE_BUILD_TYPE=Release \
+    -DKESTROVA_BUILD_TESTS=OFF -DKESTROVA_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build "$out/native-tools" -j "$jobs" --target kestrova_artwork
+
+echo "== Windows: cross build"
+# JUCE's CMake package is the build machine's: its juceaide runs natively.
+cmake -S "$root" -B "$out" -G Ninja "${launcher[@]}" \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release -DKESTROVA_BUILD_BENCHMARKS=OFF \
+    -DJUCE_DIR="$(dirname "$(dpkg -L juce-modules-source | grep -m1 '/JUCEConfig.cmake$')")" \
+    -DKESTROVA_WINDOWS_LIBS="$libs" \
+    -DKESTROVA_NATIVE_ARTWORK="$out/native-tools/tools/artwork/kestrova_artwork" \
+    "-DCMAKE_CROSSCOMPILING_EMULATOR=$root/scripts/wine-run.sh;$prefix" >/dev/null
+cmake --build "$out" -j "$jobs"
+
+rm -rf "$out/bundles"
+mkdir -p "$out/bundles"
+cp -r "$out"/*/*_artefacts/Release/VST3/*.vst3 "$out/bundles/"
+echo "Windows bundles: $out/bundles"
 
 if [ "$run_tests" -eq 1 ]; then
-    ctest --test-dir "$out/plain" -j "$(nproc)" --output-on-failure
+    ctest --test-dir "$out" -j "$jobs" --output-on-failure
 fi

@@ -43,7 +43,7 @@ done
 
 echo "== Windows cross build, its tests under Wine"
 "$root/scripts/build-windows.sh"
-run_ctest "$out/windows/plain"
+run_ctest "$out/windows"
 WINEPREFIX="$out/windows/wine" wineserver -k 2>/dev/null || true
 
 echo "Tests: $passed passed, $failed failed"

@@ -75,7 +75,7 @@ void SendProcessorBase::prepareToPlay (double sampleRate, int maximumBlockSize)
     busLink.prepare (sampleRate);
 
     const int64_t delay = preparedLookaheadSamples (getCurrentLookaheadMs(), sampleRate, maximumBlockSize, std::nullopt);
-    delayLine.prepare (std::max<int64_t> (delay, 0));
+    delayLine.prepare (std::max<int64_t> (delay, 0), largestReportableLookaheadSamples (sampleRate));
     if (delay != getLatencySamples())
         setLatencySamples (static_cast<int> (delay));
 
@@ -179,6 +179,8 @@ void SendProcessorBase::setLookaheadMs (int ms)
     // The live tree is left alone: a host may be copying it for a save on another thread, under a
     // lock this thread does not hold. The value reaches the saved state through the copy below.
     const auto latency = idleLookaheadSamples (v, getSampleRate());
+    // The audio takes the reported delay from its next block on: a host need not prepare again.
+    delayLine.setDelay (latency);
     if (latency != getLatencySamples())
         setLatencySamples (static_cast<int> (latency));
 }
@@ -207,7 +209,8 @@ void SendProcessorBase::setStateInformation (const void* data, int sizeInBytes)
 
     if (isProcessingAudio())
     {
-        // While audio runs the latency is left alone; the next prepareToPlay applies it.
+        // While audio runs the latency and the delay are left alone; the next prepareToPlay
+        // applies them.
         const int v = std::clamp (stored, 0, kMaxLookaheadMs);
         currentLookaheadMs.store (v, std::memory_order_release);
         busLink.setLookaheadMs (v);

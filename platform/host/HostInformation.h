@@ -6,7 +6,7 @@
 
 namespace kestrova::platform
 {
-// The user's Documents folder (presets live below it).
+// The user's Documents folder (presets live below it); an empty path when it cannot be determined.
 juce::File userDocumentsFolder();
 
 // The user's roaming application-data folder (the update check keeps its state there).

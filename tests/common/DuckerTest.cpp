@@ -239,7 +239,7 @@ TEST (Ducker, SwitchingCarveOffClearsItsState)
         if (musicBeforeOff)
             for (auto& ch : before.data)
                 for (size_t i = 0; i < ch.size(); ++i)
-                    ch[i] = static_cast<float> (std::sin (2.0 * M_PI * 2000.0 * static_cast<double> (i) / kRate));
+                    ch[i] = static_cast<float> (std::sin (2.0 * std::numbers::pi * 2000.0 * static_cast<double> (i) / kRate));
         d.process (1.0f, before.channels(), 2, 480);
 
         d.setParameters (settingsWith (12.0f, false));

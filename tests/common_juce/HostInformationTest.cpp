@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <cstdlib>
 #include <unistd.h>
 
 namespace kestrova::platform
@@ -26,6 +28,24 @@ TEST (HostFolders, DocumentsFollowTheUsersFolderSettings)
     EXPECT_EQ (userDocumentsFolder(), documents);
     settings.deleteFile();
 }
+
+#if ! JUCE_WINDOWS
+// Without an absolute home folder there are no Documents, rather than a folder relative to
+// wherever the host was started.
+TEST (HostFolders, NoDocumentsWithoutAnAbsoluteHomeFolder)
+{
+    const std::string saved = std::getenv ("HOME");
+
+    for (const char* home : { "", "relative/home", "./x" })
+    {
+        ::setenv ("HOME", home, 1);
+        EXPECT_EQ (userDocumentsFolder().getFullPathName(), juce::String()) << "HOME=" << home;
+    }
+
+    ::setenv ("HOME", saved.c_str(), 1);
+    EXPECT_EQ (userDocumentsFolder(), test::testHome().getChildFile ("Documents"));
+}
+#endif
 
 TEST (HostName, IsTheSystemsHostNameCutTo127Characters)
 {

@@ -2,7 +2,7 @@
 
 #include "tools/artwork/Drawing.h"
 
-#include <cstring>
+#include <string_view>
 
 namespace kestrova::artwork
 {
@@ -23,7 +23,7 @@ namespace
         const ResourceSet& set (const char* stem) const
         {
             for (const auto& s : resourcesOf (bundle))
-                if (std::strcmp (s.stem, stem) == 0)
+                if (std::string_view (s.stem) == stem)
                     return s;
             throw std::runtime_error (std::string ("no picture ") + stem);
         }
@@ -170,17 +170,10 @@ namespace
         for (const auto* p : { &l::attackCaption, &l::releaseCaption, &l::thresholdCaption, &l::amountCaption, &l::syncCaption, &l::lookaheadCaption })
             c.label (*p, p->text);
 
-        // The fader: frame and scale placed by the look-and-feel's rule from the slider area.
-        const auto area = juce::Rectangle<float> (float (l::thresholdFader.bounds.x), float (l::thresholdFader.bounds.y + l::thresholdTrackTop),
-                                                  float (l::thresholdFader.bounds.width), float (l::thresholdFrameHeight));
-        const float cx = area.getX() + float (l::thresholdFader.bounds.width / 2);
-        const auto& scale = c.set ("threshold_scale");
-        const int e = int (255.0f / float (pixelHeight (scale)) * float (pixelWidth (scale)));
-        const float scaleX = float (int (double (int (cx) - e / 2) - 2.5));
-        c.stretched ("threshold_scale", 0, { scaleX, area.getY() + 33.0f, float (int (float (e) * 1.33f)), 186.0f });
-        const auto& frames = c.set ("threshold_");
-        const int h = int (255.0f / float (pixelHeight (frames)) * float (pixelWidth (frames)));
-        c.stretched ("threshold_", 40, { cx - float (h / 2), area.getY(), float (h), 255.0f });
+        const auto placed = placeThresholdFader ({ l::thresholdFader.bounds.x, l::thresholdFader.bounds.y + l::thresholdTrackTop,
+                                                   l::thresholdFader.bounds.width, l::thresholdFrameHeight });
+        c.stretched ("threshold_scale", 0, placed.scale);
+        c.stretched ("threshold_", 40, placed.frame);
         c.textBox (l::thresholdFader, "-35 dB");
 
         c.stretched ("vu_", 45, rectOf (l::vuMeter.bounds));

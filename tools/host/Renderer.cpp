@@ -23,7 +23,8 @@ namespace
 {
 struct LatencyRecord
 {
-    int prepared = 0, afterRender = 0, afterSettle = 0;
+    int prepared = 0; // at the start of the pass, after preparing when the host prepares again
+    int afterRender = 0, afterSettle = 0;
 };
 
 struct PluginSlot
@@ -152,11 +153,21 @@ public:
             fail (error);
     }
 
+    // As a DAW opening a project: prepare, restore the saved states, then play each pass. A host
+    // that prepares again does so after the restore and before every later pass; one that does
+    // not (prepareAgain false) only compensates the latencies the plug-ins report.
     void run()
     {
+        prepareAll();
+
+        if (restoreStates() && scenario.prepareAgain)
+            prepareAll();
+
         for (int pass = 0; pass < scenario.passes; ++pass)
         {
-            prepareAll();
+            if (pass > 0 && scenario.prepareAgain)
+                prepareAll();
+
             record ([] (LatencyRecord& r, int l) { r.prepared = l; }, true);
             renderPass (pass);
             record ([] (LatencyRecord& r, int l) { r.afterRender = l; }, false);
@@ -164,12 +175,19 @@ public:
             if (pass == scenario.passes - 1 && barrier != nullptr)
                 barrier->finish();
 
-            if (scenario.settleMs > 0)
-                std::this_thread::sleep_for (std::chrono::milliseconds (scenario.settleMs));
+            if (hasStoppedChanges (pass))
+            {
+                stopTransport();
+                settle();
+                makeStoppedChanges (pass);
+            }
+
+            settle();
 
             record ([] (LatencyRecord& r, int l) { r.afterSettle = l; }, false);
         }
 
+        saveStates();
         captureFinalParameters();
     }
 
@@ -247,13 +265,145 @@ private:
                 }
         });
 
+        waitForLatencyReports (allPlugins());
+    }
+
+    std::vector<juce::AudioPluginInstance*> allPlugins() const
+    {
         std::vector<juce::AudioPluginInstance*> all;
 
         for (auto& t : tracks)
             for (auto& p : t->chain)
                 all.push_back (p->plugin.instance.get());
 
-        waitForLatencyReports (all);
+        return all;
+    }
+
+    void settle()
+    {
+        if (scenario.settleMs > 0)
+            std::this_thread::sleep_for (std::chrono::milliseconds (scenario.settleMs));
+    }
+
+    // True when some plug-in had a state to restore.
+    bool restoreStates()
+    {
+        bool any = false;
+        juce::String error;
+
+        callOnMessageThread ([&]
+        {
+            for (auto& t : tracks)
+                for (auto& p : t->chain)
+                    if (p->spec->restoreState != juce::File())
+                    {
+                        juce::MemoryBlock state;
+
+                        if (! p->spec->restoreState.loadFileAsData (state))
+                            error = "cannot read " + p->spec->restoreState.getFullPathName();
+                        else
+                            p->plugin.instance->setStateInformation (state.getData(), (int) state.getSize());
+
+                        any = true;
+                    }
+        });
+
+        if (error.isNotEmpty())
+            fail (error);
+
+        if (any)
+            waitForLatencyReports (allPlugins());
+
+        return any;
+    }
+
+    void saveStates()
+    {
+        juce::String error;
+
+        callOnMessageThread ([&]
+        {
+            for (auto& t : tracks)
+                for (auto& p : t->chain)
+                    if (p->spec->saveState != juce::File())
+                    {
+                        juce::MemoryBlock state;
+                        p->plugin.instance->getStateInformation (state);
+
+                        if (! p->spec->saveState.replaceWithData (state.getData(), state.getSize()))
+                            error = "cannot write " + p->spec->saveState.getFullPathName();
+                    }
+        });
+
+        if (error.isNotEmpty())
+            fail (error);
+    }
+
+    bool hasStoppedChanges (int pass) const
+    {
+        for (auto& t : tracks)
+            for (auto& p : t->chain)
+                for (auto& change : p->spec->stoppedChanges)
+                    if (change.afterPass == pass)
+                        return true;
+
+        return false;
+    }
+
+    // As a DAW's engine does when its transport stops: one more block of silence, at the position
+    // where the pass ended, with the play head stopped. Only then does a plug-in's VST3 wrapper
+    // take a parameter edit at once rather than with its next block.
+    void stopTransport()
+    {
+        juce::MidiBuffer midi;
+        playHead.setPosition (scenario.startSample + numSamples);
+        playHead.setPlaying (false);
+
+        for (auto& t : tracks)
+        {
+            juce::AudioBuffer<float> silence (t->output.getNumChannels(), scenario.blockSize);
+            silence.clear();
+
+            for (auto& p : t->chain)
+            {
+                midi.clear();
+                p->plugin.instance->processBlock (silence, midi);
+            }
+        }
+
+        playHead.setPlaying (true);
+    }
+
+    // The changes due after `pass`, made on the message thread while no blocks arrive.
+    void makeStoppedChanges (int pass)
+    {
+        bool any = false;
+        juce::String error;
+
+        callOnMessageThread ([&]
+        {
+            try
+            {
+                for (auto& t : tracks)
+                    for (auto& p : t->chain)
+                        for (auto& change : p->spec->stoppedChanges)
+                            if (change.afterPass == pass)
+                            {
+                                applyParameters (*p->plugin.instance, p->plugin.description.name, change.parameters);
+                                any = true;
+                            }
+            }
+            catch (const std::exception& e)
+            {
+                error = e.what();
+            }
+        });
+
+        if (error.isNotEmpty())
+            fail (error);
+
+        if (any)
+            waitForLatencyReports (allPlugins());
     }
 
     template <typename Setter>

@@ -81,7 +81,7 @@ TEST (ClickableLabel, EveryMouseUpRunsOnClickAndNeverOpensAnEditor)
                                       juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &label, &label,
                                       juce::Time::getCurrentTime(), { 2.0f, 2.0f }, juce::Time::getCurrentTime(), 1,
                                       dragged);
-        label.mouseUp (event);
+        static_cast<juce::Component&> (label).mouseUp (event); // as the framework delivers it
     };
 
     release ({}, { 2.0f, 2.0f }, false); // nothing set: nothing happens

@@ -492,3 +492,38 @@ TEST_F (EditorTest, ClosingWithAMenuOpenDismissesItFirst)
     EXPECT_TRUE (runUntil ([&] { return desktop.getNumComponents() == windowsBefore; }));
 }
 } // namespace kestrova::receiver_edition
+
+namespace kestrova::receiver_edition
+{
+// What an editor shows from its first paint, before any vertical blank.
+TEST (ReceiverStatusDisplay, TheFirstStateIsShownAtConstruction)
+{
+    struct Case
+    {
+        common::editor::ReceiverStatus status;
+        bool enabled;
+        float alpha;
+        juce::uint32 colour;
+    };
+    const Case cases[] = {
+        { { false, false, true, false }, true, 1.0f, 0xffffffff },
+        { { true, true, false, true }, false, 0.4f, 0xffffb52e },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::ToggleButton sync;
+        juce::ComboBox lookahead;
+        juce::Label link;
+        common::editor::ReceiverStatusDisplay display (sync, lookahead, link);
+        display.showInitial (c.status);
+
+        EXPECT_EQ ((bool) sync.getProperties()["psyncJoined"], c.status.syncJoined);
+        EXPECT_EQ (lookahead.isEnabled(), c.enabled);
+        EXPECT_EQ (lookahead.getAlpha(), c.alpha);
+        EXPECT_EQ (lookahead.findColour (juce::ComboBox::textColourId).getARGB(), c.colour);
+        EXPECT_EQ (link.isVisible(), c.status.updateAvailable);
+        EXPECT_FALSE (display.update (c.status)) << "the same status again changes nothing";
+    }
+}
+} // namespace kestrova::receiver_edition

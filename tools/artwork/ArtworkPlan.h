@@ -123,9 +123,6 @@ namespace detail
     inline constexpr int r1ScalePixelHeight = r1::thresholdScaleHeight * pixelScale;
 }
 
-// The scale picture is the one resource whose file is not the shown size times pixelScale (the
-// look-and-feel stretches it unevenly); width and height here are the file's own pixels divided
-// by pixelScale, rounded down.
 inline constexpr ResourceSet receiverEditionResources[] {
     { "vu_", 4, 86, 0, detail::rx::vuMeter.bounds.width, detail::rx::vuMeter.bounds.height, Picture::vuFrame },
     { "GATE_", 5, 129, 0, detail::rx::sidechainMeter.bounds.width, detail::rx::sidechainMeter.bounds.height, Picture::levelFrame },
@@ -154,6 +151,9 @@ inline constexpr ResourceSet sendEditionResources[] {
     { "sendbackgroundtwo", 0, 1, 0, detail::sx::editorWidth, detail::sx::editorHeight, Picture::background },
 };
 
+// The threshold scale is the one picture whose file is not its shown size times pixelScale (the
+// look-and-feel stretches it unevenly); its width and height here are the file's own pixels
+// divided by pixelScale.
 inline constexpr ResourceSet receiverResources[] {
     { "amount_", 4, 257, 1, detail::rotaryArea (detail::r1::amountKnob).width, detail::rotaryArea (detail::r1::amountKnob).height, Picture::knobFrame },
     { "attack_", 4, 129, 1, detail::rotaryArea (detail::r1::attackKnob).width, detail::rotaryArea (detail::r1::attackKnob).height, Picture::knobFrame },

@@ -92,6 +92,7 @@ void drawValueArc (juce::Graphics& g, juce::Point<float> centre, float radius, f
 void drawKnobFace (juce::Graphics& g, juce::Point<float> centre, float radius)
 {
     const auto body = juce::Rectangle<float> (2 * radius, 2 * radius).withCentre (centre);
+    // Drop shadow, lit body, a rim catching the light from above, then the dished cap.
     g.setColour (juce::Colours::black.withAlpha (0.55f));
     g.fillEllipse (body.expanded (radius * 0.04f + 0.5f).translated (0.0f, radius * 0.05f));
     g.setGradientFill (juce::ColourGradient (colours::bodyLight, centre.x, body.getY(),
@@ -109,7 +110,7 @@ void drawKnobFace (juce::Graphics& g, juce::Point<float> centre, float radius)
 void drawPointer (juce::Graphics& g, juce::Point<float> centre, float faceRadius, double position)
 {
     const float angle = geometry::knobAngle (position);
-    const float width = juce::jmax (1.4f, faceRadius * 0.10f);
+    const float width = juce::jlimit (1.4f, 5.0f, faceRadius * 0.10f);
     juce::Line<float> line (onCircle (centre, faceRadius * 0.30f, angle), onCircle (centre, faceRadius * 0.84f, angle));
     g.setColour (colours::pointer);
     g.drawLine (line, width);
@@ -194,7 +195,7 @@ void drawNeedle (juce::Graphics& g, float w, float h, int frame)
     g.saveState();
     g.reduceClipRegion (juce::Rectangle<float> (w, h).reduced (3.0f).toNearestInt());
     g.setColour (juce::Colours::black.withAlpha (0.45f));
-    g.drawLine (needle.withShortenedStart (0.0f), 3.2f);
+    g.drawLine (needle, 3.2f);
     g.setColour (colours::accent);
     g.drawLine (needle, 1.6f);
     g.restoreState();

@@ -314,10 +314,20 @@ TEST (HostileAutomation, NaNInEveryParameterKeepsTheAudioFiniteAndTheDuckWithinI
     }
 }
 
-std::string bundleName (const ::testing::TestParamInfo<BundleParameters>& info)
+const char* nameOf (Bundle b)
 {
     static const char* const names[] = { "ReceiverXenra", "SendXenra", "Receiver", "Send" };
-    return names[(int) info.param.bundle];
+    return names[(int) b];
+}
+
+std::string bundleName (const ::testing::TestParamInfo<BundleParameters>& info)
+{
+    return nameOf (info.param.bundle);
+}
+
+void PrintTo (const BundleParameters& b, std::ostream* os)
+{
+    *os << nameOf (b.bundle);
 }
 
 INSTANTIATE_TEST_SUITE_P (AllBundles, HostileStates, ::testing::ValuesIn (bundles), bundleName);

@@ -1,5 +1,7 @@
-// A plug-in whose editor paints a known picture, so that the host's snapshot can be checked pixel
-// by pixel: four coloured quarters with a white square in the middle.
+// A plug-in for checking the host itself. Its editor paints a known picture, so that the host's
+// snapshot can be checked pixel by pixel: four coloured quarters with a white square in the
+// middle. Its processBlock allocates once per block (and frees the previous block's), so that the
+// host's count of the heap calls made inside a bundle's process call can be checked.
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace
@@ -32,7 +34,11 @@ public:
     const juce::String getName() const override { return "SnapshotProbe"; }
     void prepareToPlay (double, int) override {}
     void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override
+    {
+        lastBlock.reset (new char[8]);
+        lastBlock[0] = 1;
+    }
     double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
@@ -45,6 +51,9 @@ public:
     void changeProgramName (int, const juce::String&) override {}
     void getStateInformation (juce::MemoryBlock&) override {}
     void setStateInformation (const void*, int) override {}
+
+private:
+    std::unique_ptr<char[]> lastBlock;
 };
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "tools/host/Renderer.h"
 
 #include "tools/host/CommandLine.h"
+#include "tools/host/HeapCalls.h"
 #include "tools/host/HostError.h"
 #include "tools/host/LevelPlot.h"
 #include "tools/host/MessageThread.h"
@@ -35,6 +36,8 @@ struct PluginSlot
     std::vector<LatencyRecord> latencies; // one per pass
     size_t nextChange = 0;             // the first timed change not yet made in this pass
     juce::var finalParameters;         // every parameter's value once the render has settled
+    HeapCalls processHeapCalls;        // made by its bundle inside its process calls, from the first block on
+    LoadedModule bundleCode;           // where its bundle's code lies
 };
 
 struct TrackState
@@ -43,6 +46,20 @@ struct TrackState
     juce::AudioBuffer<float> input, output;
     std::vector<std::unique_ptr<PluginSlot>> chain;
 };
+
+// Where the plug-in's bundle lies in memory: its IComponent's vtable is part of the bundle.
+LoadedModule bundleCodeOf (juce::AudioPluginInstance& plugin)
+{
+    struct ComponentOf : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        const void* component = nullptr;
+    } visitor;
+
+    plugin.getExtensions (visitor);
+    return visitor.component != nullptr ? LoadedModule::containing (*static_cast<const void* const*> (visitor.component))
+                                        : LoadedModule {};
+}
 
 // The order in which `count` participants take their turn in one block: identity without a seed,
 // otherwise a seeded shuffle that every process computes alike.
@@ -139,6 +156,7 @@ public:
 
                         p.setNonRealtime (! scenario.realtime);
                         p.setPlayHead (&playHead);
+                        slot->bundleCode = bundleCodeOf (p);
                         slot->appliedSettings = applyParameters (p, slot->plugin.description.name, spec.parameters);
                         t->chain.push_back (std::move (slot));
                     }
@@ -367,7 +385,7 @@ private:
             for (auto& p : t->chain)
             {
                 midi.clear();
-                p->plugin.instance->processBlock (silence, midi);
+                process (*p, silence, midi);
             }
         }
 
@@ -459,7 +477,7 @@ private:
                 {
                     makeDueChanges (*p, offset + n);
                     midi.clear();
-                    p->plugin.instance->processBlock (block, midi);
+                    process (*p, block, midi);
                 }
             }
 
@@ -469,6 +487,12 @@ private:
             if (scenario.paced)
                 std::this_thread::sleep_until (started + std::chrono::microseconds ((juce::int64) ((k + 1) * scenario.blockSize * 1.0e6 / scenario.sampleRate)));
         }
+    }
+
+    static void process (PluginSlot& p, juce::AudioBuffer<float>& block, juce::MidiBuffer& midi)
+    {
+        ScopedHeapCounting counting (p.processHeapCalls, p.bundleCode);
+        p.plugin.instance->processBlock (block, midi);
     }
 
     // Makes the plug-in's timed changes that fall before sample `blockEnd`, on the message thread
@@ -534,6 +558,14 @@ private:
                 po->setProperty ("name", p->plugin.description.name);
                 po->setProperty ("parameters", p->appliedSettings);
                 po->setProperty ("finalParameters", p->finalParameters);
+
+                if (HeapCalls::isAvailable())
+                {
+                    auto* heap = new juce::DynamicObject();
+                    heap->setProperty ("allocations", (juce::int64) p->processHeapCalls.allocations);
+                    heap->setProperty ("frees", (juce::int64) p->processHeapCalls.frees);
+                    po->setProperty ("processHeapCalls", juce::var (heap));
+                }
                 juce::Array<juce::var> passes;
 
                 for (auto& l : p->latencies)

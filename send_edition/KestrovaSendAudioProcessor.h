@@ -18,6 +18,9 @@ public:
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+
     // The compressor's reduction lined up with what the user hears (for the editor).
     float getDisplayGainReductionDb() const noexcept { return displayGainReductionDb.load (std::memory_order_relaxed); }
 

@@ -92,16 +92,4 @@ bool ReceiverStatusDisplay::update (const ReceiverStatus& status)
 
     return changed;
 }
-
-void paintPendingNow (juce::Component& editor)
-{
-    if (auto* peer = editor.getPeer())
-        peer->performAnyPendingRepaintsNow();
-}
-
-void useSoftwareRenderer (juce::Component& editor)
-{
-    if (auto* peer = editor.getPeer())
-        peer->setCurrentRenderingEngine (0);
-}
 } // namespace kestrova::common::editor

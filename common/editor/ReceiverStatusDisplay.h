@@ -51,10 +51,4 @@ private:
     juce::ComboBox& lookaheadSelector;
     juce::Component& updateLink;
 };
-
-// Asks the component's window to paint what is pending now, within this vertical blank.
-void paintPendingNow (juce::Component& editor);
-
-// The editors draw with the software renderer of their window.
-void useSoftwareRenderer (juce::Component& editor);
 } // namespace kestrova::common::editor

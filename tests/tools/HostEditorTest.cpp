@@ -89,13 +89,17 @@ TEST (HostEditor, EditorOpensAndClosesWhileAudioPlays)
     EXPECT_EQ ((int) report["nonFiniteSamples"], 0);
 }
 
-// The edition receiver's own editor through its real bundle: a picture with content, and many
-// openings and closings while audio plays without a crash, a bad sample or memory that grows.
-TEST (HostEditor, EditionReceiverEditorSnapshotsAndSurvivesOpenCloseWhilePlaying)
+// The editions' own editors through their real bundles: a picture with content, and many openings
+// and closings while audio plays without a crash, a bad sample or memory that grows.
+class EditionEditor : public ::testing::TestWithParam<Bundle>
+{
+};
+
+TEST_P (EditionEditor, SnapshotsAndSurvivesOpenCloseWhilePlaying)
 {
     ScratchFolder folder;
-    const auto png = folder.file ("receiver.png");
-    const auto shot = runHost ({ "snapshot", bundlePath (Bundle::receiverXenra).getFullPathName(), png.getFullPathName(),
+    const auto png = folder.file ("editor.png");
+    const auto shot = runHost ({ "snapshot", bundlePath (GetParam()).getFullPathName(), png.getFullPathName(),
                                  "--settle-ms", "800" });
     ASSERT_EQ (shot.exitCode, 0) << shot.output;
 
@@ -111,7 +115,7 @@ TEST (HostEditor, EditionReceiverEditorSnapshotsAndSurvivesOpenCloseWhilePlaying
             colours.insert (image.getPixelAt (x, y).getARGB());
     EXPECT_GT (colours.size(), 50u);
 
-    const auto run = runHost ({ "editor-cycles", bundlePath (Bundle::receiverXenra).getFullPathName(), "--cycles", "40",
+    const auto run = runHost ({ "editor-cycles", bundlePath (GetParam()).getFullPathName(), "--cycles", "40",
                                 "--open-ms", "60" },
                               120000);
     ASSERT_EQ (run.exitCode, 0) << run.output;
@@ -122,3 +126,6 @@ TEST (HostEditor, EditionReceiverEditorSnapshotsAndSurvivesOpenCloseWhilePlaying
     // An editor that leaked its background alone would add about 2 MB per opening.
     EXPECT_LT ((juce::int64) report["rssAtEndKb"] - (juce::int64) report["rssAfterWarmUpKb"], 32 * 1024) << run.output;
 }
+
+INSTANTIATE_TEST_SUITE_P (Bundles, EditionEditor, ::testing::Values (Bundle::receiverXenra, Bundle::sendXenra),
+                          [] (const auto& info) { return info.param == Bundle::receiverXenra ? "Receiver" : "Send"; });

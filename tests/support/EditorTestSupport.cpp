@@ -28,6 +28,27 @@ EditorEnvironment* addEditorEnvironment (const std::string& sharedMemoryTag)
     return static_cast<EditorEnvironment*> (::testing::AddGlobalTestEnvironment (new EditorEnvironment (sharedMemoryTag)));
 }
 
+juce::Image snapshot (juce::Component& c)
+{
+    return c.createComponentSnapshot (c.getLocalBounds(), false, 1.0f).convertedToFormat (juce::Image::ARGB);
+}
+
+juce::Image resourceImage (const char* (*lookup) (const char*, int&), const juce::String& name)
+{
+    int size = 0;
+    const auto* data = lookup (name.toRawUTF8(), size);
+    return data == nullptr ? juce::Image() : juce::ImageFileFormat::loadFrom (data, (size_t) size);
+}
+
+bool samePixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+    return true;
+}
+
 juce::AlertWindow* openQuestion()
 {
     for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "tests/support/StubProcessor.h"
+#include "tests/support/TempFolder.h"
 
-#include <cstdlib>
 #include <string>
 
 namespace kestrova::test
@@ -11,20 +11,21 @@ namespace kestrova::test
 class PrivateFolder
 {
 public:
-    PrivateFolder()
+    PrivateFolder() : made (kestrova::testing::makeUniqueFolder (kestrova::testing::systemTempFolder(), "kestrova-presets-"))
     {
-        std::string pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                  .getChildFile ("kestrova-presets-XXXXXX")
-                                  .getFullPathName()
-                                  .toStdString();
-        if (::mkdtemp (pattern.data()) != nullptr)
-            folder = juce::File (pattern);
+        if (! made.empty())
+            folder = juce::File (made);
     }
-    ~PrivateFolder() { folder.deleteRecursively(); }
+    ~PrivateFolder()
+    {
+        if (! made.empty())
+            kestrova::testing::removeFolderTree (made);
+    }
 
     const juce::File& path() const { return folder; }
 
 private:
+    std::string made;
     juce::File folder;
 };
 

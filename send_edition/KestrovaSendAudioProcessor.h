@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/send/SendProcessorBase.h"
+#include "common/untrusted/FiniteParameterValue.h"
 #include "send_edition/dsp/GainReductionHistory.h"
 #include "send_edition/dsp/VoiceChain.h"
 
@@ -26,9 +27,9 @@ public:
 
 private:
     void prepareVoice (double sampleRate, int numInputChannels) override;
-    bool runsVoiceBeforeSend() const noexcept override { return preProcess.get(); }
+    bool runsVoiceBeforeSend() const noexcept override { return common::finiteSwitchValue (preProcess); }
     void runVoice (juce::AudioBuffer<float>& buffer) noexcept override;
-    bool isSendBypassed() const noexcept override { return sendBypass.get(); }
+    bool isSendBypassed() const noexcept override { return common::finiteSwitchValue (sendBypass); }
     void finishVoiceBlock (int numSamples, int delaySamples, bool voiceRanBeforeSend) noexcept override;
     void voiceBypassed() noexcept override;
 

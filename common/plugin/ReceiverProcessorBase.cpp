@@ -83,7 +83,7 @@ int ReceiverProcessorBase::getLookaheadMs() const noexcept
 {
     if (lookaheadParam == nullptr)
         return 0;
-    return lookaheadMsForChoice (lookaheadParam->convertFrom0to1 (lookaheadParam->getValue()));
+    return lookaheadMsForChoice (finitePlainValue (*lookaheadParam));
 }
 
 int64_t ReceiverProcessorBase::getLookaheadSamples (double sampleRate) const noexcept
@@ -240,7 +240,7 @@ void ReceiverProcessorBase::setStateInformation (const void* data, int sizeInByt
 {
     if (const auto xml = readStateXml (data, sizeInBytes))
         if (xml->hasTagName (parameters.state.getType()))
-            parameters.replaceState (juce::ValueTree::fromXml (*xml));
+            parameters.replaceState (readParameterState (*xml));
 
     setSyncEnabled (isOn (syncEnabledParam));
     handleAsyncUpdate();

@@ -4,6 +4,7 @@
 #include "common/plugin/OneProgram.h"
 #include "common/plugin/ReceiverBusLink.h"
 #include "common/plugin/ReceiverParameters.h"
+#include "common/untrusted/FiniteParameterValue.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -148,6 +149,6 @@ protected:
 // A parameter's value in its own units.
 inline float plainValueOf (const juce::RangedAudioParameter* p) noexcept
 {
-    return p != nullptr ? p->convertFrom0to1 (p->getValue()) : 0.0f;
+    return p != nullptr ? finitePlainValue (*p) : 0.0f;
 }
 } // namespace kestrova::common

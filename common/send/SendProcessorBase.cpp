@@ -7,6 +7,7 @@
 #include "common/plugin/ParameterState.h"
 #include "common/send/SendGate.h"
 #include "common/send/SendParameters.h"
+#include "common/untrusted/FiniteParameterValue.h"
 #include "common/untrusted/UntrustedXml.h"
 #include "platform/Clocks.h"
 
@@ -104,8 +105,8 @@ void SendProcessorBase::publishBlock (const juce::AudioBuffer<float>& buffer) no
     const int n = buffer.getNumSamples();
     const auto measured = measureBlockPeaks (buffer.getArrayOfReadPointers(), buffer.getNumChannels(), n,
                                              buffer.hasBeenCleared());
-    const bool open = isGateOpen (measured.maxPeak, gateThreshold (gateParameter.get()), isSendBypassed());
-    busLink.publish (busParameter.getIndex(), getSampleRate(), getHostPositionSamples (getPlayHead(), getSampleRate()), n,
+    const bool open = isGateOpen (measured.maxPeak, gateThreshold (finitePlainValue (gateParameter)), isSendBypassed());
+    busLink.publish (busIndex(), getSampleRate(), getHostPositionSamples (getPlayHead(), getSampleRate()), n,
                      gatedPeaks (measured, open));
 }
 
@@ -148,7 +149,12 @@ void SendProcessorBase::processBlockBypassed (juce::AudioBuffer<float>& buffer, 
 void SendProcessorBase::parameterChanged (const juce::String& parameterId, float)
 {
     if (parameterId == kBusParameterId)
-        busLink.noteUserChoice (busParameter.getIndex());
+        busLink.noteUserChoice (busIndex());
+}
+
+int SendProcessorBase::busIndex() const noexcept
+{
+    return static_cast<int> (std::nearbyint (finitePlainValue (busParameter)));
 }
 
 bool SendProcessorBase::isProcessingAudio() const noexcept
@@ -196,7 +202,7 @@ void SendProcessorBase::setStateInformation (const void* data, int sizeInBytes)
     if (auto xml = readStateXml (data, sizeInBytes))
         if (xml->hasTagName (parameters.state.getType()))
         {
-            const auto loaded = juce::ValueTree::fromXml (*xml);
+            const auto loaded = readParameterState (*xml);
             parameters.replaceState (loaded);
             stored = loaded.getProperty (kLookaheadMsProperty, 0);
         }

@@ -78,6 +78,7 @@ private:
     void clearExtraOutputs (juce::AudioBuffer<float>& buffer) const noexcept;
     void publishBlock (const juce::AudioBuffer<float>& buffer) noexcept;
     bool isProcessingAudio() const noexcept;
+    int busIndex() const noexcept;
 
     const juce::String pluginName;
     juce::AudioParameterChoice& busParameter;

@@ -1,6 +1,7 @@
 #include "tests/support/EditorTestSupport.h"
 
 #include "platform/NamedSharedMemory.h"
+#include "tests/support/TempFolder.h"
 
 #include <cstdlib>
 #include <unistd.h>
@@ -9,10 +10,10 @@ namespace kestrova::test
 {
 void EditorEnvironment::SetUp()
 {
-    std::string pattern = "/tmp/kestrova-editor-home-XXXXXX";
-    ASSERT_NE (::mkdtemp (pattern.data()), nullptr);
-    home = juce::File (pattern);
-    ::setenv ("HOME", pattern.c_str(), 1);
+    const auto folder = kestrova::testing::makeUniqueFolder (kestrova::testing::systemTempFolder(), "kestrova-editor-home-");
+    ASSERT_FALSE (folder.empty());
+    home = juce::File (folder);
+    ::setenv ("HOME", folder.c_str(), 1);
     platform::setSharedMemoryNamePrefix (tag + std::to_string (::getpid()));
     init = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
 }

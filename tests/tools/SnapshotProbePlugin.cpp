@@ -1,6 +1,6 @@
 // A plug-in whose editor paints a known picture, so that the host's snapshot can be checked pixel
 // by pixel: four coloured quarters with a white square in the middle.
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "tests/support/StubProcessor.h"
 
 namespace
 {
@@ -20,31 +20,18 @@ public:
     }
 };
 
-class ProbeProcessor : public juce::AudioProcessor
+class ProbeProcessor : public kestrova::test::StubProcessor
 {
 public:
     ProbeProcessor()
-        : AudioProcessor (BusesProperties().withInput ("In", juce::AudioChannelSet::stereo())
-                                           .withOutput ("Out", juce::AudioChannelSet::stereo()))
+        : StubProcessor ("SnapshotProbe", BusesProperties().withInput ("In", juce::AudioChannelSet::stereo())
+                                                           .withOutput ("Out", juce::AudioChannelSet::stereo()))
     {
     }
 
-    const juce::String getName() const override { return "SnapshotProbe"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
     juce::AudioProcessorEditor* createEditor() override { return new ProbeEditor (*this); }
     bool hasEditor() const override { return true; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
     const juce::String getProgramName (int) override { return "Default"; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 };
 } // namespace
 

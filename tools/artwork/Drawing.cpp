@@ -132,6 +132,52 @@ void drawKnob (juce::Graphics& g, float w, float h, double position)
 }
 
 //==================================================================================================
+namespace
+{
+    // The dB scale: an arc with a tick at every point of the frame table, labelled where the labels
+    // have room.
+    void drawVuScale (juce::Graphics& g, juce::Point<float> pivot, float r, float h)
+    {
+        const float big = h * 0.075f, small = h * 0.045f;
+        // The arc from 10 to 22 dB is drawn heavier: that much reduction is heard as a duck.
+        g.setColour (colours::caption);
+        g.strokePath (arcPath (pivot, r, geometry::vuAngle (0), geometry::vuAngle (85)), juce::PathStrokeType (1.0f));
+        g.setColour (colours::caption.withAlpha (0.55f));
+        g.strokePath (arcPath (pivot, r + small * 0.5f, geometry::vuAngle (0), geometry::vuAngle (22)),
+                      juce::PathStrokeType (small));
+
+        const float labelHeight = h * 0.085f;
+        for (const auto& mark : geometry::vuMarks)
+        {
+            const float a = geometry::vuAngle (float (mark.frame));
+            const bool labelled = mark.db != 12 && mark.db != 18 && mark.db != 22;
+            g.setColour (colours::text);
+            g.drawLine (juce::Line<float> (onCircle (pivot, r, a), onCircle (pivot, r + (labelled ? big : small), a)), labelled ? 1.4f : 1.0f);
+            if (labelled)
+            {
+                const auto at = onCircle (pivot, r + big + labelHeight * 0.75f, a);
+                drawTextAt (g, juce::String (int (mark.db)), juce::Rectangle<float> (labelHeight * 2.0f, labelHeight * 1.2f).withCentre (at),
+                            juce::Justification::centred, labelHeight, colours::text);
+            }
+        }
+    }
+
+    // The hood that hides the needle's pivot below the face.
+    void drawNeedleHood (juce::Graphics& g, juce::Point<float> pivot, float r, juce::Rectangle<float> face)
+    {
+        juce::Path hood;
+        hood.addCentredArc (pivot.x, pivot.y, r * 0.46f, r * 0.46f, 0.0f, -juce::MathConstants<float>::halfPi, juce::MathConstants<float>::halfPi, true);
+        hood.closeSubPath();
+        g.saveState();
+        g.reduceClipRegion (face.toNearestInt());
+        g.setColour (juce::Colour (0xff1c1b1e));
+        g.fillPath (hood);
+        g.setColour (juce::Colour (0xff3c3a3f));
+        g.strokePath (hood, juce::PathStrokeType (1.0f));
+        g.restoreState();
+    }
+}
+
 void drawVuFace (juce::Graphics& g, float w, float h)
 {
     g.fillAll (colours::vuBack);
@@ -144,46 +190,12 @@ void drawVuFace (juce::Graphics& g, float w, float h)
 
     const auto f = geometry::vuFrame (w, h);
     const juce::Point<float> pivot (f.pivotX, f.pivotY);
-    const float r = f.scaleRadius;
-    const float big = h * 0.075f, small = h * 0.045f;
-
-    // The arc from 10 to 22 dB is drawn heavier: that much reduction is heard as a duck.
-    g.setColour (colours::caption);
-    g.strokePath (arcPath (pivot, r, geometry::vuAngle (0), geometry::vuAngle (85)), juce::PathStrokeType (1.0f));
-    g.setColour (colours::caption.withAlpha (0.55f));
-    g.strokePath (arcPath (pivot, r + small * 0.5f, geometry::vuAngle (0), geometry::vuAngle (22)),
-                  juce::PathStrokeType (small));
-
+    drawVuScale (g, pivot, f.scaleRadius, h);
     const float labelHeight = h * 0.085f;
-    for (const auto& mark : geometry::vuMarks)
-    {
-        const float a = geometry::vuAngle (float (mark.frame));
-        const bool labelled = mark.db != 12 && mark.db != 18 && mark.db != 22;
-        const float len = labelled ? big : small;
-        g.setColour (colours::text);
-        g.drawLine (juce::Line<float> (onCircle (pivot, r, a), onCircle (pivot, r + len, a)), labelled ? 1.4f : 1.0f);
-        if (labelled)
-        {
-            const auto at = onCircle (pivot, r + big + labelHeight * 0.75f, a);
-            drawTextAt (g, juce::String (int (mark.db)), juce::Rectangle<float> (labelHeight * 2.0f, labelHeight * 1.2f).withCentre (at),
-                        juce::Justification::centred, labelHeight, colours::text);
-        }
-    }
     drawTextAt (g, "dB", { 0.0f, h * 0.40f, w, labelHeight * 1.3f }, juce::Justification::centred, labelHeight * 1.05f, colours::caption);
     drawTextAt (g, "GAIN REDUCTION", { 0.0f, h * 0.53f, w, labelHeight * 1.2f }, juce::Justification::centred,
                 labelHeight * 0.78f, colours::faint, 0.14f);
-
-    // The hood over the needle's pivot.
-    juce::Path hood;
-    hood.addCentredArc (pivot.x, pivot.y, r * 0.46f, r * 0.46f, 0.0f, -juce::MathConstants<float>::halfPi, juce::MathConstants<float>::halfPi, true);
-    hood.closeSubPath();
-    g.saveState();
-    g.reduceClipRegion (face.toNearestInt());
-    g.setColour (juce::Colour (0xff1c1b1e));
-    g.fillPath (hood);
-    g.setColour (juce::Colour (0xff3c3a3f));
-    g.strokePath (hood, juce::PathStrokeType (1.0f));
-    g.restoreState();
+    drawNeedleHood (g, pivot, f.scaleRadius, face);
 }
 
 void drawNeedle (juce::Graphics& g, float w, float h, int frame)

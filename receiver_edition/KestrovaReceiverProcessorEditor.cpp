@@ -17,7 +17,6 @@ const char* lookupResource (const char* name, int& size)
 
 using namespace common::editor;
 
-constexpr juce::uint32 updateLinkColour = 0xff7ee0a1;
 constexpr const char* manualPath = "/manual-xenra";
 } // namespace
 
@@ -34,15 +33,7 @@ KestrovaReceiverProcessorEditor::KestrovaReceiverProcessorEditor (KestrovaReceiv
       processor (p),
       presets (presetMenu, p.parameters, *this, { "KestrovaReceive/Presets", &getPresetParameterIds(), true, {} })
 {
-    readStatus = [&p]
-    {
-        common::editor::ReceiverStatus s;
-        s.syncJoined = p.syncManager.isSyncJoined();
-        s.processing = p.isProcessingAudio();
-        s.lookaheadMatched = p.isLookaheadMatched();
-        s.updateAvailable = common::updateAvailable();
-        return s;
-    };
+    readStatus = [&p] { return common::editor::readReceiverStatus (p, common::updateAvailable()); };
     readUpdateUrl = [] { return common::updateUrl(); };
 
     customLookAndFeel = std::make_unique<CustomLookAndFeel> (lookupResource);
@@ -80,24 +71,14 @@ KestrovaReceiverProcessorEditor::KestrovaReceiverProcessorEditor (KestrovaReceiv
     setupToggle (*this, carveButton, customLookAndFeel.get(), "CarveButton");
     setupToggle (*this, meterSwitch, customLookAndFeel.get(), "MeterSwitch");
 
-    lookaheadSelector.setName ("Lookahead");
-    lookaheadSelector.getProperties().set (common::gui::FilmStripLookAndFeel::kCompactComboProperty, true);
-    lookaheadSelector.setColour (juce::ComboBox::backgroundColourId, juce::Colour (kTransparent));
-    lookaheadSelector.setColour (juce::ComboBox::outlineColourId, juce::Colour (kTransparent));
-    lookaheadSelector.setColour (juce::ComboBox::textColourId, juce::Colour (kWhite));
-    lookaheadSelector.setLookAndFeel (customLookAndFeel.get());
-    common::editor::addLookaheadItems (lookaheadSelector);
-    addAndMakeVisible (lookaheadSelector);
+    common::editor::setupLookaheadSelector (*this, lookaheadSelector, customLookAndFeel.get());
 
     setupLabel (*this, versionLabel, customLookAndFeel.get(), juce::String ("version ") + common::editionReceiverProduct.versionTag);
 
     setupLabel (*this, manualLink, customLookAndFeel.get(), "Manual");
     manualLink.onClick = [this] { openManualPage(); };
 
-    setupLabel (*this, updateLink, customLookAndFeel.get(), "update available");
-    updateLink.setJustificationType (juce::Justification::centredRight);
-    updateLink.setColour (juce::Label::textColourId, juce::Colour (updateLinkColour));
-    updateLink.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    common::editor::setupUpdateLink (*this, updateLink, customLookAndFeel.get());
     updateLink.onClick = [this] { openUpdatePage(); };
 
     attackAttachment = attach (processor.parameters, ids::attack, attackKnob);
@@ -177,24 +158,20 @@ void KestrovaReceiverProcessorEditor::setupSmallKnob (juce::Slider& slider, cons
 
 juce::Component* KestrovaReceiverProcessorEditor::componentFor (juce::StringRef member)
 {
-    const std::pair<const char*, juce::Component*> members[] = {
-        { "syncButton", &syncButton },         { "bypassButton", &bypassButton },
-        { "receiverKnob", &receiverKnob },     { "sidechainMeter", sidechainMeter.get() },
-        { "thresholdFader", &thresholdFader }, { "attackKnob", &attackKnob },
-        { "releaseKnob", &releaseKnob },       { "presetMenu", &presetMenu },
-        { "vuMeter", vuMeter.get() },          { "meterSwitch", &meterSwitch },
-        { "amountKnob", &amountKnob },         { "lookaheadSelector", &lookaheadSelector },
-        { "carveButton", &carveButton },       { "carveFreqKnob", &carveFreqKnob },
-        { "carveDepthKnob", &carveDepthKnob }, { "carveWidthKnob", &carveWidthKnob },
-        { "versionLabel", &versionLabel },     { "updateLink", &updateLink },
-        { "manualLink", &manualLink },
-    };
-
-    for (const auto& [name, component] : members)
-        if (member == juce::StringRef (name))
-            return component;
-
-    return nullptr;
+    return common::editor::findMember (
+        {
+            { "syncButton", &syncButton },         { "bypassButton", &bypassButton },
+            { "receiverKnob", &receiverKnob },     { "sidechainMeter", sidechainMeter.get() },
+            { "thresholdFader", &thresholdFader }, { "attackKnob", &attackKnob },
+            { "releaseKnob", &releaseKnob },       { "presetMenu", &presetMenu },
+            { "vuMeter", vuMeter.get() },          { "meterSwitch", &meterSwitch },
+            { "amountKnob", &amountKnob },         { "lookaheadSelector", &lookaheadSelector },
+            { "carveButton", &carveButton },       { "carveFreqKnob", &carveFreqKnob },
+            { "carveDepthKnob", &carveDepthKnob }, { "carveWidthKnob", &carveWidthKnob },
+            { "versionLabel", &versionLabel },     { "updateLink", &updateLink },
+            { "manualLink", &manualLink },
+        },
+        member);
 }
 
 void KestrovaReceiverProcessorEditor::resized()

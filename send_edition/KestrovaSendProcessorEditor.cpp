@@ -150,36 +150,32 @@ void KestrovaSendProcessorEditor::setupSmallKnob (juce::Slider& slider, const ju
 
 juce::Component* KestrovaSendProcessorEditor::componentFor (juce::StringRef member)
 {
-    const std::pair<const char*, juce::Component*> members[] = {
-        { "compButton", &compButton },
-        { "compThresholdKnob", &compThresholdKnob },
-        { "compLimitSwitch", &compLimitSwitch },
-        { "presetMenu", &presetMenu },
-        { "vuMeter", vuMeter.get() },
-        { "compMakeupKnob", &compMakeupKnob },
-        { "eqButton", &eqButton },
-        { "directionSwitch", &directionSwitch },
-        { "lowShelfGainKnob", &lowShelfGainKnob },
-        { "peakGainKnob", &peakGainKnob },
-        { "highShelfGainKnob", &highShelfGainKnob },
-        { "lowShelfFreqKnob", &lowShelfFreqKnob },
-        { "peakFreqKnob", &peakFreqKnob },
-        { "peakQKnob", &peakQKnob },
-        { "highShelfFreqKnob", &highShelfFreqKnob },
-        { "preProcessButton", &preProcessButton },
-        { "sendBypassButton", &sendBypassButton },
-        { "busKnob", &busKnob },
-        { "inputMeter", inputMeter.get() },
-        { "gateFader", &gateFader },
-        { "versionLabel", &versionLabel },
-        { "manualLink", &manualLink },
-    };
-
-    for (const auto& [name, component] : members)
-        if (member == juce::StringRef (name))
-            return component;
-
-    return nullptr;
+    return common::editor::findMember (
+        {
+            { "compButton", &compButton },
+            { "compThresholdKnob", &compThresholdKnob },
+            { "compLimitSwitch", &compLimitSwitch },
+            { "presetMenu", &presetMenu },
+            { "vuMeter", vuMeter.get() },
+            { "compMakeupKnob", &compMakeupKnob },
+            { "eqButton", &eqButton },
+            { "directionSwitch", &directionSwitch },
+            { "lowShelfGainKnob", &lowShelfGainKnob },
+            { "peakGainKnob", &peakGainKnob },
+            { "highShelfGainKnob", &highShelfGainKnob },
+            { "lowShelfFreqKnob", &lowShelfFreqKnob },
+            { "peakFreqKnob", &peakFreqKnob },
+            { "peakQKnob", &peakQKnob },
+            { "highShelfFreqKnob", &highShelfFreqKnob },
+            { "preProcessButton", &preProcessButton },
+            { "sendBypassButton", &sendBypassButton },
+            { "busKnob", &busKnob },
+            { "inputMeter", inputMeter.get() },
+            { "gateFader", &gateFader },
+            { "versionLabel", &versionLabel },
+            { "manualLink", &manualLink },
+        },
+        member);
 }
 
 void KestrovaSendProcessorEditor::resized()

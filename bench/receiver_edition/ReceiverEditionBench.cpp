@@ -4,6 +4,7 @@
 #include "bus/BusRing.h"
 #include "platform/NamedSharedMemory.h"
 #include "receiver_edition/KestrovaReceiverAudioProcessor.h"
+#include "tests/support/HostSide.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,24 +17,6 @@ namespace
 constexpr double kRate = 48000.0;
 constexpr int kLookahead100Ms = 2; // index of "100 ms" among the lookahead choices
 
-class PlayHead : public juce::AudioPlayHead
-{
-public:
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setTimeInSamples (position);
-        info.setIsPlaying (true);
-        return info;
-    }
-    int64_t position = 0;
-};
-
-void setChoice (juce::RangedAudioParameter& parameter, float plainValue)
-{
-    parameter.setValueNotifyingHost (parameter.convertTo0to1 (plainValue));
-}
-
 // Arguments: carve (0/1), block size, number of live sends (0 to 4), and whether the sends take
 // turns ducking the receiver (1) or publish levels below its threshold (0: the bus read alone).
 void processBlock (benchmark::State& state)
@@ -45,10 +28,10 @@ void processBlock (benchmark::State& state)
     juce::ScopedJuceInitialiser_GUI juce;
     kestrova::receiver_edition::KestrovaReceiverAudioProcessor receiver;
     kestrova::bus::SharedAudioBusConnection sends;
-    PlayHead playHead;
+    kestrova::testing::TestPlayHead playHead;
     receiver.setPlayHead (&playHead);
-    setChoice (*receiver.parameters.getParameter ("eq_carve"), carve ? 1.0f : 0.0f);
-    setChoice (*receiver.parameters.getParameter ("lookahead"), kLookahead100Ms);
+    kestrova::testing::setPlain (receiver.parameters, "eq_carve", carve ? 1.0f : 0.0f);
+    kestrova::testing::setPlain (receiver.parameters, "lookahead", kLookahead100Ms);
     receiver.setRateAndBufferSizeDetails (kRate, block);
     receiver.prepareToPlay (kRate, block);
 

@@ -31,11 +31,12 @@ void setupKnob (juce::Component& editor, juce::Slider& slider, juce::LookAndFeel
     show (editor, slider, lookAndFeel);
 }
 
-void setupFader (juce::Component& editor, juce::Slider& slider, juce::LookAndFeel* lookAndFeel, const juce::String& name)
+void setupFader (juce::Component& editor, juce::Slider& slider, juce::LookAndFeel* lookAndFeel, const juce::String& name,
+                 int textBoxWidth)
 {
     slider.setSliderStyle (juce::Slider::LinearVertical);
     slider.setName (name);
-    slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 52, 16);
+    slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, textBoxWidth, 16);
     slider.setTextValueSuffix (" dB");
     darkTextBox (slider);
     show (editor, slider, lookAndFeel);
@@ -57,9 +58,9 @@ void setupLabel (juce::Component& editor, juce::Label& label, juce::LookAndFeel*
 }
 
 void setupPresetMenu (juce::Component& editor, juce::ComboBox& menu, juce::LookAndFeel* lookAndFeel,
-                      juce::ComboBox::Listener& listener)
+                      juce::ComboBox::Listener& listener, const juce::String& textWhenNothingSelected)
 {
-    menu.setTextWhenNothingSelected ("MENU");
+    menu.setTextWhenNothingSelected (textWhenNothingSelected);
     menu.addListener (&listener);
     menu.setColour (juce::ComboBox::backgroundColourId, juce::Colour (kTransparent));
     menu.setColour (juce::ComboBox::outlineColourId, juce::Colour (kTransparent));
@@ -81,6 +82,15 @@ std::unique_ptr<ButtonAttachment> attach (juce::AudioProcessorValueTreeState& tr
         return nullptr;
 
     return std::make_unique<ButtonAttachment> (tree, id, button);
+}
+
+juce::Component* findMember (std::initializer_list<std::pair<const char*, juce::Component*>> members, juce::StringRef member)
+{
+    for (const auto& [name, component] : members)
+        if (member == juce::StringRef (name))
+            return component;
+
+    return nullptr;
 }
 
 void releaseLookAndFeel (std::initializer_list<juce::Component*> components)

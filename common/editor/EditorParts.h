@@ -7,6 +7,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <utility>
 
 // The pieces the plug-ins' editors are built from: how a knob, fader, switch, label and preset
 // menu are set up, the attachments (none when the tree lacks the ID), placing the components of a
@@ -25,8 +26,9 @@ inline constexpr juce::uint32 kWhite = 0xffffffff;
 void setupKnob (juce::Component& editor, juce::Slider& slider, juce::LookAndFeel* lookAndFeel, const juce::String& name,
                 int textBoxWidth, const juce::String& suffix);
 
-// The vertical fader drawn over a meter: editable 52 x 16 text box below, " dB".
-void setupFader (juce::Component& editor, juce::Slider& slider, juce::LookAndFeel* lookAndFeel, const juce::String& name);
+// The vertical fader drawn over a meter: editable textBoxWidth x 16 text box below, " dB".
+void setupFader (juce::Component& editor, juce::Slider& slider, juce::LookAndFeel* lookAndFeel, const juce::String& name,
+                 int textBoxWidth = 52);
 
 // A switch whose clicks toggle it.
 void setupToggle (juce::Component& editor, juce::ToggleButton& button, juce::LookAndFeel* lookAndFeel,
@@ -35,13 +37,16 @@ void setupToggle (juce::Component& editor, juce::ToggleButton& button, juce::Loo
 // A centred label with its text.
 void setupLabel (juce::Component& editor, juce::Label& label, juce::LookAndFeel* lookAndFeel, const juce::String& text);
 
-// The preset menu: "MENU" while nothing is selected, white text on a transparent box.
+// The preset menu: its text while nothing is selected, white text on a transparent box.
 void setupPresetMenu (juce::Component& editor, juce::ComboBox& menu, juce::LookAndFeel* lookAndFeel,
-                      juce::ComboBox::Listener& listener);
+                      juce::ComboBox::Listener& listener, const juce::String& textWhenNothingSelected = "MENU");
 
 // The attachment of a control, or none when the tree has no such parameter.
 std::unique_ptr<SliderAttachment> attach (juce::AudioProcessorValueTreeState& tree, const char* id, juce::Slider& slider);
 std::unique_ptr<ButtonAttachment> attach (juce::AudioProcessorValueTreeState& tree, const char* id, juce::Button& button);
+
+// The component listed under that member name, or null.
+juce::Component* findMember (std::initializer_list<std::pair<const char*, juce::Component*>> members, juce::StringRef member);
 
 // Gives each component of the table the bounds it lists, in table order; componentFor maps a
 // member name to the component (null: skipped).

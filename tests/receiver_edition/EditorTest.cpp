@@ -1,11 +1,10 @@
 // The edition receiver's editor in a real window on a (virtual) display.
-#include "common/gui/ClickableLabel.h"
 #include "common/gui/SidechainMeter.h"
 #include "common/gui/VUMeter.h"
-#include "common/update/UpdateSettings.h"
 #include "receiver_edition/EditorLayout.h"
 #include "receiver_edition/KestrovaReceiverProcessorEditor.h"
 #include "tests/support/EditorTestSupport.h"
+#include "tests/support/ReceiverEditorTests.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +27,16 @@ protected:
 
     juce::File presetsFolder() const { return environment->home.getChildFile ("Documents/KestrovaReceive/Presets"); }
 };
+
+struct EditionReceiver
+{
+    using Processor = KestrovaReceiverAudioProcessor;
+    using Editor = KestrovaReceiverProcessorEditor;
+    static constexpr const char* manualPath = "/manual-xenra";
+};
 } // namespace
+
+INSTANTIATE_TYPED_TEST_SUITE_P (Edition, ReceiverEditorTest, EditionReceiver);
 
 TEST_F (EditorTest, EveryComponentHasTheBoundsNameAndParameterOfTheTable)
 {
@@ -50,9 +58,6 @@ TEST_F (EditorTest, EveryComponentHasTheBoundsNameAndParameterOfTheTable)
         EXPECT_EQ (control<juce::Label> (l.member).getText(), l.text);
 
     EXPECT_EQ (control<juce::Label> ("versionLabel").getJustificationType(), juce::Justification::centred);
-    auto& update = control<juce::Label> ("updateLink");
-    EXPECT_EQ (update.getJustificationType(), juce::Justification::centredRight);
-    EXPECT_EQ (update.findColour (juce::Label::textColourId).getARGB(), 0xff7ee0a1u);
 
     const struct
     {
@@ -75,21 +80,6 @@ TEST_F (EditorTest, EveryComponentHasTheBoundsNameAndParameterOfTheTable)
     auto& presetMenu = control<juce::ComboBox> ("presetMenu");
     EXPECT_EQ (presetMenu.getTextWhenNothingSelected(), "MENU");
     EXPECT_EQ (presetMenu.getText(), "");
-
-    auto& lookahead = control<juce::ComboBox> ("lookaheadSelector");
-    EXPECT_TRUE ((bool) lookahead.getProperties()["qzCompactCombo"]);
-    juce::StringArray items;
-    for (juce::PopupMenu::MenuItemIterator it (*lookahead.getRootMenu()); it.next();)
-        items.add (it.getItem().text + (it.getItem().isSectionHeader ? "|heading" : "|" + juce::String (it.getItem().itemID)));
-    EXPECT_EQ (items, (juce::StringArray { "OFF|1", "50 ms|2", "Light scrubbing lag*|heading", "100 ms*|3", "200 ms*|4",
-                                           "Heavy scrubbing lag**|heading", "500 ms**|5", "1000 ms**|6" }));
-
-    // The selector and the lookahead choice move together.
-    set ("lookahead", 3.0f);
-    EXPECT_EQ (lookahead.getSelectedId(), 4);
-    lookahead.setSelectedId (6);
-    runUntil ([&] { return plain ("lookahead") == 5.0f; }, 1000);
-    EXPECT_EQ (plain ("lookahead"), 5.0f);
 }
 
 TEST_F (EditorTest, TheVerticalBlankMovesTheMetersFromWhatTheProcessorPublishes)
@@ -126,80 +116,6 @@ TEST_F (EditorTest, TheVerticalBlankMovesTheMetersFromWhatTheProcessorPublishes)
         EXPECT_EQ (vu.getCurrentFrame(), c.vuFrame) << c.bypass << c.meterSource;
         EXPECT_EQ (sidechain.getCurrentFrame(), c.sidechainFrame) << c.sidechainLevel;
     }
-}
-
-TEST_F (EditorTest, StatusChangesReachTheSyncPictureLookaheadSelectorAndUpdateLink)
-{
-    auto& sync = control<juce::ToggleButton> ("syncButton");
-    auto& lookahead = control<juce::ComboBox> ("lookaheadSelector");
-    auto& update = control<juce::Label> ("updateLink");
-    const auto amber = juce::Colour (0xffffb52e), white = juce::Colour (0xffffffff);
-
-    EXPECT_FALSE ((bool) sync.getProperties()["psyncJoined"]);
-    EXPECT_TRUE (lookahead.isEnabled());
-    EXPECT_EQ (lookahead.getAlpha(), 1.0f);
-    EXPECT_EQ (lookahead.findColour (juce::ComboBox::textColourId), white);
-    EXPECT_FALSE (update.isVisible());
-
-    // Playing: an open lookahead menu closes and the selector greys out.
-    lookahead.showPopup();
-    ASSERT_TRUE (runUntil ([&] { return lookahead.isPopupActive(); }));
-    status.processing = true;
-    status.syncJoined = true;
-    status.lookaheadMatched = false;
-    EXPECT_TRUE (runUntil ([&] { return ! lookahead.isEnabled(); }));
-    EXPECT_FALSE (lookahead.isPopupActive());
-    EXPECT_EQ (lookahead.getAlpha(), 0.4f);
-    EXPECT_EQ (lookahead.findColour (juce::ComboBox::textColourId), amber);
-    EXPECT_TRUE ((bool) sync.getProperties()["psyncJoined"]);
-
-    // Nothing changed: nothing is touched.
-    EXPECT_FALSE (const_cast<common::editor::ReceiverStatusDisplay&> (editor->getStatusDisplay()).update (status));
-
-    // Stopped and caught up again.
-    status.processing = false;
-    status.lookaheadMatched = true;
-    status.syncJoined = false;
-    EXPECT_TRUE (runUntil ([&] { return lookahead.isEnabled(); }));
-    EXPECT_EQ (lookahead.getAlpha(), 1.0f);
-    EXPECT_EQ (lookahead.findColour (juce::ComboBox::textColourId), white);
-    EXPECT_FALSE ((bool) sync.getProperties()["psyncJoined"]);
-
-    // The update link appears once and stays.
-    status.updateAvailable = true;
-    EXPECT_TRUE (runUntil ([&] { return update.isVisible(); }));
-    status.updateAvailable = false;
-    editor->refreshDisplay();
-    EXPECT_TRUE (update.isVisible());
-}
-
-TEST_F (EditorTest, TheRealStatusComesFromTheProcessor)
-{
-    closeEditor();
-    editor = std::make_unique<KestrovaReceiverProcessorEditor> (processor);
-    window.setContentNonOwned (editor.get(), true);
-    auto& lookahead = control<juce::ComboBox> ("lookaheadSelector");
-    EXPECT_TRUE (lookahead.isEnabled()) << "never processed: idle";
-
-    processor.lastProcessTimeMs.store (juce::jmax (1u, juce::Time::getMillisecondCounter()));
-    EXPECT_TRUE (runUntil ([&] { return ! lookahead.isEnabled(); }));
-    processor.lastProcessTimeMs.store (juce::Time::getMillisecondCounter() - 300);
-    EXPECT_TRUE (runUntil ([&] { return lookahead.isEnabled(); }));
-}
-
-TEST_F (EditorTest, LinksOpenTheManualAndTheUpdatePage)
-{
-    const auto settings = common::builtInUpdateServiceSettings();
-    juce::String updateUrl;
-    editor->readUpdateUrl = [&] { return updateUrl; };
-
-    control<common::gui::ClickableLabel> ("manualLink").onClick();
-    control<common::gui::ClickableLabel> ("updateLink").onClick();
-    updateUrl = common::makerWebsitePage (settings, "/download/3.2");
-    control<common::gui::ClickableLabel> ("updateLink").onClick();
-
-    EXPECT_EQ (opened, (juce::StringArray { common::makerWebsitePage (settings, "/manual-xenra"), common::makerSoftwarePageUrl(),
-                                            updateUrl }));
 }
 
 TEST_F (EditorTest, PresetsHoldTheNineSettingsAndLeaveTheRestAlone)
@@ -305,10 +221,6 @@ TEST_F (EditorTest, SavePresetOpensTheDialogInThePresetsFolderAndSavesTheNameTyp
     EXPECT_TRUE (runUntil ([] { return openSaveDialog() == nullptr; }));
 }
 
-TEST_F (EditorTest, ClosingWithAMenuOpenDismissesItFirst)
-{
-    expectClosingDismissesMenuOf ("lookaheadSelector");
-}
 } // namespace kestrova::receiver_edition
 
 namespace kestrova::receiver_edition

@@ -44,29 +44,12 @@ protected:
             processor.processBlock (buffer, midi);
         }
     }
-
-    // What the component painted, in its own coordinates.
-    static juce::Image snapshot (juce::Component& c)
-    {
-        return c.createComponentSnapshot (c.getLocalBounds(), false, 1.0f).convertedToFormat (juce::Image::ARGB);
-    }
 };
 
 // The embedded picture of that name.
 juce::Image resourceImage (const juce::String& name)
 {
-    int size = 0;
-    const auto* data = resources::getNamedResource (name.toRawUTF8(), size);
-    return data == nullptr ? juce::Image() : juce::ImageFileFormat::loadFrom (data, (size_t) size);
-}
-
-bool samePixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
-{
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-    return true;
+    return kestrova::test::resourceImage (resources::getNamedResource, name);
 }
 } // namespace
 

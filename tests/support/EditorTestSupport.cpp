@@ -1,6 +1,7 @@
 #include "tests/support/EditorTestSupport.h"
 
 #include "platform/NamedSharedMemory.h"
+#include "tests/support/TempFolder.h"
 
 #include <cstdlib>
 #include <unistd.h>
@@ -9,10 +10,10 @@ namespace kestrova::test
 {
 void EditorEnvironment::SetUp()
 {
-    std::string pattern = "/tmp/kestrova-editor-home-XXXXXX";
-    ASSERT_NE (::mkdtemp (pattern.data()), nullptr);
-    home = juce::File (pattern);
-    ::setenv ("HOME", pattern.c_str(), 1);
+    const auto folder = kestrova::testing::makeUniqueFolder (kestrova::testing::systemTempFolder(), "kestrova-editor-home-");
+    ASSERT_FALSE (folder.empty());
+    home = juce::File (folder);
+    ::setenv ("HOME", folder.c_str(), 1);
     platform::setSharedMemoryNamePrefix (tag + std::to_string (::getpid()));
     init = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
 }
@@ -26,6 +27,27 @@ void EditorEnvironment::TearDown()
 EditorEnvironment* addEditorEnvironment (const std::string& sharedMemoryTag)
 {
     return static_cast<EditorEnvironment*> (::testing::AddGlobalTestEnvironment (new EditorEnvironment (sharedMemoryTag)));
+}
+
+juce::Image snapshot (juce::Component& c)
+{
+    return c.createComponentSnapshot (c.getLocalBounds(), false, 1.0f).convertedToFormat (juce::Image::ARGB);
+}
+
+juce::Image resourceImage (const char* (*lookup) (const char*, int&), const juce::String& name)
+{
+    int size = 0;
+    const auto* data = lookup (name.toRawUTF8(), size);
+    return data == nullptr ? juce::Image() : juce::ImageFileFormat::loadFrom (data, (size_t) size);
+}
+
+bool samePixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+    return true;
 }
 
 juce::AlertWindow* openQuestion()

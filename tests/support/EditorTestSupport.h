@@ -65,8 +65,17 @@ void press (juce::AlertWindow& box, const juce::String& text);
 juce::FileBrowserComponent* openSaveDialog();
 bool pressSaveButton (juce::FileBrowserComponent& browser);
 
+// What the component painted, in its own coordinates.
+juce::Image snapshot (juce::Component& c);
+
+// The embedded picture of that name from a bundle's resources (invalid when missing).
+juce::Image resourceImage (const char* (*lookup) (const char*, int&), const juce::String& name);
+
+// The two pictures agree on every pixel of the area.
+bool samePixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area);
+
 // Walks an editor's layout table as its resized() does: every component is the editor's visible
-// child (unless listed as hidden) at the table's bounds with the table's name; a slider has its
+// child (unless listed as hidden) at the table's bounds with the table's name and text; a slider has its
 // editable text box below at the table's size, draws with a look-and-feel of its own, follows its
 // parameter both ways and returns to the parameter's default on a double-click; a switch toggles
 // its parameter on a click.
@@ -83,6 +92,16 @@ void expectComponentTable (juce::Component& editor, const Table& table, Componen
         EXPECT_EQ (c->getName(), juce::String (place.name)) << place.member;
         EXPECT_EQ (c->getParentComponent(), &editor) << place.member;
         EXPECT_TRUE (c->isVisible() || hidden.contains (place.member)) << place.member;
+
+        if (juce::String text (place.text); text.isNotEmpty())
+        {
+            if (auto* label = dynamic_cast<juce::Label*> (c))
+                EXPECT_EQ (label->getText(), text) << place.member;
+            else if (auto* button = dynamic_cast<juce::Button*> (c))
+                EXPECT_EQ (button->getButtonText(), text) << place.member;
+            else
+                ADD_FAILURE() << place.member << " shows no text";
+        }
 
         if (auto* slider = dynamic_cast<juce::Slider*> (c))
         {
@@ -117,6 +136,35 @@ void expectComponentTable (juce::Component& editor, const Table& table, Componen
     }
 }
 
+// A four-button choice selector and its parameter move together both ways: a click on a button
+// sets the choice and lights that button alone; a new choice lights its button.
+template <typename Selector>
+void expectSelectorBoundBothWays (Selector& selector, juce::RangedAudioParameter& parameter)
+{
+    const auto choice = [&] { return juce::roundToInt (parameter.convertFrom0to1 (parameter.getValue())); };
+    const auto lit = [&]
+    {
+        int on = -1;
+        for (int i = 0; i < 4; ++i)
+            if (selector.getButton (i).getToggleState())
+                on = on == -1 ? i : -2;
+        return on;
+    };
+
+    for (int i : { 2, 0, 3, 1 })
+    {
+        selector.getButton (i).triggerClick();
+        EXPECT_TRUE (runUntil ([&] { return choice() == i; }, 1000)) << "click " << i;
+        EXPECT_EQ (lit(), i);
+    }
+
+    for (int i : { 3, 0, 2 })
+    {
+        parameter.setValueNotifyingHost (parameter.convertTo0to1 ((float) i));
+        EXPECT_TRUE (runUntil ([&] { return lit() == i; }, 1000)) << "parameter " << i;
+    }
+}
+
 // The editor on screen, in a window of its own, as a host shows it; links are recorded, not opened.
 template <typename Processor, typename Editor>
 class EditorWindowTest : public ::testing::Test
@@ -144,7 +192,8 @@ protected:
     void openEditor()
     {
         editor = std::make_unique<Editor> (processor);
-        editor->browser = [this] (const juce::String& url) { opened.add (url); return true; };
+        if constexpr (requires { editor->browser; })
+            editor->browser = [this] (const juce::String& url) { opened.add (url); return true; };
         prepare (*editor);
         window.setContentNonOwned (editor.get(), true);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/layout/ColumnRules.h"
 #include "receiver/EditorLayout.h"
 #include "receiver_edition/EditorLayout.h"
 #include "send/EditorLayout.h"
@@ -84,14 +85,14 @@ namespace detail
 
     constexpr bool sameSize (Bounds a, Bounds b) { return a.width == b.width && a.height == b.height; }
 
-    // The family's fader column: 36 pixels in the editions, 40 in the first-generation send.
-    inline constexpr int editionFaderColumn = 36;
-    inline constexpr int sendFaderColumn = 40;
+    inline constexpr int editionFaderColumn = kestrova::layout::editionFaderColumnWidth;
+    inline constexpr int sendFaderColumn = kestrova::layout::sendFaderColumnWidth;
 
-    // A selector button (four columns, 4-pixel margins, a 20-pixel number label above each).
+    // A key of a four-choice selector, at the origin.
     constexpr Bounds selectorButton (Bounds selector)
     {
-        return { 0, 0, (selector.width - (4 * 4 + 4)) / 4, selector.height - 28 };
+        const auto key = kestrova::layout::selectorColumn (selector.width, selector.height, 4, 0).button;
+        return { 0, 0, key.width, key.height };
     }
 
     namespace rx = kestrova::receiver_edition::layout;

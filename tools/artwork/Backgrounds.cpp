@@ -87,7 +87,7 @@ void drawReceiverEditionBackground (juce::Graphics& g)
     captionAbove (g, l::receiverKnob, "RECEIVER", 10.0f);
     drawDetentNumbers (g, knobAreaOf (l::receiverKnob));
     captionBelow (g, l::thresholdFader, "THRESHOLD");
-    drawLevelScale (g, columnOf (l::thresholdFader, 36), true, thresholdProportionOf, thresholdMarks, 6);
+    drawLevelScale (g, columnOf (l::thresholdFader, kestrova::layout::editionFaderColumnWidth), true, thresholdProportionOf, thresholdMarks, 6);
 
     captionAbove (g, l::attackKnob, "ATTACK");
     captionAbove (g, l::releaseKnob, "RELEASE");
@@ -134,7 +134,7 @@ void drawSendEditionBackground (juce::Graphics& g)
     captionAbove (g, l::busKnob, "SEND", 10.0f);
     drawDetentNumbers (g, knobAreaOf (l::busKnob));
     captionBelow (g, l::gateFader, "GATE");
-    drawLevelScale (g, columnOf (l::gateFader, 36), true, meterProportionOf, meterMarks, 6);
+    drawLevelScale (g, columnOf (l::gateFader, kestrova::layout::editionFaderColumnWidth), true, meterProportionOf, meterMarks, 6);
 }
 
 void drawReceiverBackground (juce::Graphics& g)

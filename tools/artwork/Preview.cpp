@@ -82,12 +82,12 @@ namespace
 
         void selector (const ComponentPlace& p, const char* onStem, const char* offStem, int lit)
         {
-            const int cw = (p.bounds.width - 20) / 4;
             for (int i = 0; i < 4; ++i)
             {
-                const float x = float (p.bounds.x + 4 + i * (cw + 4));
-                drawTextAt (g, juce::String (i + 1), { x, float (p.bounds.y + 4), float (cw), 20.0f }, juce::Justification::centred, 12.0f, juce::Colours::white);
-                fitted (i == lit ? onStem : offStem, { x, float (p.bounds.y + 24), float (cw), float (p.bounds.height - 28) });
+                const auto column = kestrova::layout::selectorColumn (p.bounds.width, p.bounds.height, 4, i);
+                const auto inEditor = [&p] (Bounds b) { return rectOf ({ p.bounds.x + b.x, p.bounds.y + b.y, b.width, b.height }); };
+                drawTextAt (g, juce::String (i + 1), inEditor (column.label), juce::Justification::centred, 12.0f, juce::Colours::white);
+                fitted (i == lit ? onStem : offStem, inEditor (column.button));
             }
         }
 
@@ -107,7 +107,7 @@ namespace
         c.fitted ("ButtonOFF", rectOf (l::bypassButton.bounds));
         c.knob ("smallKnob_", 43, l::receiverKnob, "Recv  2");
         c.stretched ("GATE_", 88, rectOf (l::sidechainMeter.bounds));
-        c.stretched ("GATE_knob_", 30, rectOf (kestrova::layout::faderColumn (l::thresholdFader, 36)));
+        c.stretched ("GATE_knob_", 30, rectOf (kestrova::layout::faderColumn (l::thresholdFader, kestrova::layout::editionFaderColumnWidth)));
         c.textBox (l::thresholdFader, "-35 dB");
         c.knob ("smallKnob_", 30, l::attackKnob, "70 ms");
         c.knob ("smallKnob_", 70, l::releaseKnob, "400 ms");
@@ -148,7 +148,7 @@ namespace
         c.fitted ("ButtonOFF", rectOf (l::sendBypassButton.bounds));
         c.knob ("smallKnob_", 19, l::busKnob, "Bus 1");
         c.stretched ("GATE_", 100, rectOf (l::inputMeter.bounds));
-        c.stretched ("GATE_knob_", 43, rectOf (kestrova::layout::faderColumn (l::gateFader, 36)));
+        c.stretched ("GATE_knob_", 43, rectOf (kestrova::layout::faderColumn (l::gateFader, kestrova::layout::editionFaderColumnWidth)));
         c.textBox (l::gateFader, "-40 dB");
         c.label (l::versionLabel, "version X-3.1.0");
         c.label (l::manualLink, "Manual");
@@ -193,7 +193,7 @@ namespace
         c.stretched ("kestrovaSendBGv2", 0, { 0, 0, float (l::editorWidth), float (l::editorHeight) });
         c.selector (l::sendSelector, "sendButtonOnv2", "sendButtonOffv2", 0);
         c.stretched ("GATE_", 90, rectOf (l::inputMeter.bounds));
-        c.stretched ("GATE_knob_", 43, rectOf (kestrova::layout::faderColumn (l::gateSlider, 40)));
+        c.stretched ("GATE_knob_", 43, rectOf (kestrova::layout::faderColumn (l::gateSlider, kestrova::layout::sendFaderColumnWidth)));
         c.textBox (l::gateSlider, "-40 dB");
         c.label (l::gateLabel, "GATE");
         c.label (l::versionLabel, "version 3.1.0");

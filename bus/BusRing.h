@@ -4,6 +4,7 @@
 // receivers read the four slots of their receiver number by timeline window. Lock-free on both
 // sides: each entry is a sequence lock (odd while written, even when complete).
 
+#include "bus/RingEntryLock.h"
 #include "bus/SharedAudioBusConnection.h"
 
 #include <array>
@@ -13,14 +14,6 @@ namespace kestrova::bus
 {
 
 using SlotMask = std::array<bool, kNumSlots>;
-
-/** What a reader copies out of one complete entry. */
-struct RingEntryValues
-{
-    int64_t hostPosition = kUnknownPosition;
-    int32_t numSamples = 0;
-    float peak[2] {};
-};
 
 /** A send's step for one block: the same entry into slots 4b .. 4b + 3. */
 void publishPeaks (SharedAudioBusConnection& connection, int busIndex, int64_t hostPosition,
@@ -42,9 +35,5 @@ void readSidechainPeaks (SharedAudioBusConnection& connection, float out[2], int
     when it delivered peaks into out. */
 bool readBusSlotWindow (BusSlot& slot, int64_t hostPosition, int64_t tolerance, int64_t lookahead,
                         float out[2], SlotCursor& cursor) noexcept;
-
-/** Copies write number n of a slot when that entry is complete and was not touched while being
-    copied; false when it is being written, torn, older or already overwritten. */
-bool readCompleteEntry (BusSlot& slot, uint64_t writeNumber, RingEntryValues& values) noexcept;
 
 } // namespace kestrova::bus

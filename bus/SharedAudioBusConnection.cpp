@@ -97,7 +97,10 @@ void SharedAudioBusConnection::reseedCursor (int k) noexcept
         return;
 
     const uint64_t head = sharedField (busSlot->header.writeCount).load (std::memory_order_acquire);
-    cursors[k] = SlotCursor { head, head, 0 };
+    auto& cursor = cursors[k];
+    cursor.startCount = cursor.lastHead = head;
+    cursor.repeatCount = 0;
+    cursor.copied.invalidate();
 }
 
 void SharedAudioBusConnection::prepareToPlay (double sampleRate) noexcept
@@ -124,11 +127,6 @@ bool SharedAudioBusConnection::sampleRateDiffersFrom (double ownRate) const noex
 InstanceTableEntry* SharedAudioBusConnection::instanceTable() const noexcept
 {
     return isAttached() ? busLayoutOf (*header).instanceTable : nullptr;
-}
-
-BusSlot* SharedAudioBusConnection::slot (int k) const noexcept
-{
-    return isAttached() && k >= 0 && k < kNumSlots ? &busLayoutOf (*header).slots[k] : nullptr;
 }
 
 int64_t hostPositionFrom (std::optional<int64_t> timeInSamples, std::optional<double> timeInSeconds,

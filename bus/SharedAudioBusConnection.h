@@ -2,6 +2,7 @@
 
 #include "bus/BusLayout.h"
 #include "bus/SharedMemorySegment.h"
+#include "bus/SlotReadCache.h"
 
 #include <cstdint>
 #include <optional>
@@ -9,12 +10,13 @@
 namespace kestrova::bus
 {
 
-/** A reader's state for one ring slot. */
+/** A reader's state for one ring slot (always the same slot: it keeps a copy of what it read). */
 struct SlotCursor
 {
     uint64_t startCount = 0; // entries with a lower write number are ignored
     uint64_t lastHead = 0;   // writeCount seen by the latest fallback read
     int32_t repeatCount = 0; // fallback reads in a row that saw the same writeCount
+    SlotReadCache copied;    // what this reader already copied out of the slot
 };
 
 /** One processor's connection to the bus "SharedAudioBus_v8": its mapping, the header (null when
@@ -46,7 +48,11 @@ public:
     bool sampleRateDiffersFrom (double ownRate) const noexcept;
 
     InstanceTableEntry* instanceTable() const noexcept;
-    BusSlot* slot (int k) const noexcept; // null when unattached or k is out of range
+    /** Null when unattached or k is out of range. */
+    BusSlot* slot (int k) const noexcept
+    {
+        return isAttached() && k >= 0 && k < kNumSlots ? &busLayoutOf (*header).slots[k] : nullptr;
+    }
 
     SharedMemorySegment segment;
     BusHeader* header = nullptr;

@@ -67,6 +67,8 @@ set_target_properties(kestrova_juce PROPERTIES
     C_VISIBILITY_PRESET hidden
     CXX_VISIBILITY_PRESET hidden)
 
+include(${CMAKE_CURRENT_LIST_DIR}/KestrovaJucePatches.cmake)
+
 # kestrova_add_plugin(target PRODUCT_NAME .. PLUGIN_NAME .. PLUGIN_CODE .. SOURCES .. LIBS ..)
 # One VST3 bundle with the family's shared identity.
 function(kestrova_add_plugin target)
@@ -90,6 +92,7 @@ function(kestrova_add_plugin target)
     target_sources(${target} PRIVATE ${ARG_SOURCES})
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} kestrova_juce kestrova_warnings)
+    target_include_directories(${target}_VST3 BEFORE PRIVATE ${KESTROVA_PATCHED_JUCE_MODULES})
     # Nothing from the static libraries is exported; only the VST3 entry points are.
     target_link_options(${target}_VST3 PRIVATE -Wl,--exclude-libs,ALL)
     if(WIN32)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/plugin/ReceiverParameters.h"
 #include "common/plugin/ReceiverProcessorBase.h"
 #include "receiver/Ducker.h"
 
@@ -21,6 +22,9 @@ public:
     ~KestrovaReceiverAudioProcessor() override;
 
     void pushDuckerParameters() noexcept override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
 
     Ducker ducker;
 

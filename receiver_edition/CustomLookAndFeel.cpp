@@ -1,6 +1,7 @@
 #include "receiver_edition/CustomLookAndFeel.h"
 
 #include "common/gui/FrameRules.h"
+#include "common/layout/ColumnRules.h"
 
 namespace kestrova::receiver_edition
 {
@@ -15,7 +16,7 @@ CustomLookAndFeel::CustomLookAndFeel (common::gui::ResourceLookup lookup)
     addKnob ("SmallKnob", smallKnobFrames, frames::knobFrame);
     addKnob ("CarveKnob", smallKnobFrames, frames::knobFrame);
     addKnob ("ReceiveKnob", smallKnobFrames, frames::detentKnobFrame);
-    setFader ({ "Threshold", &gateKnobFrames, proportionFaderFrame, 36 });
+    setFader ({ "Threshold", &gateKnobFrames, proportionFaderFrame, layout::editionFaderColumnWidth });
 }
 
 CustomLookAndFeel::ToggleLook CustomLookAndFeel::toggleLook (const juce::ToggleButton& button)

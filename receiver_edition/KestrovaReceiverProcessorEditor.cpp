@@ -15,11 +15,8 @@ const char* lookupResource (const char* name, int& size)
     return resources::getNamedResource (name, size);
 }
 
-constexpr juce::uint32 transparent = 0x00000000;
-constexpr juce::uint32 textBoxBackground = 0xff1a1a1a;
-constexpr juce::uint32 white = 0xffffffff;
-constexpr juce::uint32 updateLinkColour = 0xff7ee0a1;
-constexpr const char* backgroundResource = "kestrovaBGv2_png";
+using namespace common::editor;
+
 constexpr const char* manualPath = "/manual-xenra";
 } // namespace
 
@@ -32,18 +29,11 @@ const juce::StringArray& getPresetParameterIds()
 
 KestrovaReceiverProcessorEditor::KestrovaReceiverProcessorEditor (KestrovaReceiverAudioProcessor& p)
     : AudioProcessorEditor (p),
+      background (lookupResource, "kestrovaBGv2_png"),
       processor (p),
       presets (presetMenu, p.parameters, *this, { "KestrovaReceive/Presets", &getPresetParameterIds(), true, {} })
 {
-    readStatus = [&p]
-    {
-        common::editor::ReceiverStatus s;
-        s.syncJoined = p.syncManager.isSyncJoined();
-        s.processing = p.isProcessingAudio();
-        s.lookaheadMatched = p.isLookaheadMatched();
-        s.updateAvailable = common::updateAvailable();
-        return s;
-    };
+    readStatus = [&p] { return common::editor::readReceiverStatus (p, common::updateAvailable()); };
     readUpdateUrl = [] { return common::updateUrl(); };
 
     customLookAndFeel = std::make_unique<CustomLookAndFeel> (lookupResource);
@@ -55,13 +45,7 @@ KestrovaReceiverProcessorEditor::KestrovaReceiverProcessorEditor (KestrovaReceiv
     sidechainMeter = std::make_unique<common::gui::SidechainMeter> (lookupResource);
     addAndMakeVisible (*sidechainMeter);
 
-    presetMenu.setTextWhenNothingSelected ("MENU");
-    presetMenu.addListener (this);
-    presetMenu.setColour (juce::ComboBox::backgroundColourId, juce::Colour (transparent));
-    presetMenu.setColour (juce::ComboBox::outlineColourId, juce::Colour (transparent));
-    presetMenu.setColour (juce::ComboBox::textColourId, juce::Colour (white));
-    presetMenu.setLookAndFeel (customLookAndFeel.get());
-    addAndMakeVisible (presetMenu);
+    setupPresetMenu (*this, presetMenu, customLookAndFeel.get(), *this);
     presets.refresh();
 
     setupBigKnob (amountKnob, " dB");
@@ -80,52 +64,35 @@ KestrovaReceiverProcessorEditor::KestrovaReceiverProcessorEditor (KestrovaReceiv
         knob->setTextBoxStyle (juce::Slider::TextBoxBelow, false, 52, 18);
     }
 
-    thresholdFader.setSliderStyle (juce::Slider::LinearVertical);
-    thresholdFader.setName ("Threshold");
-    thresholdFader.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 52, 16);
-    thresholdFader.setTextValueSuffix (" dB");
-    thresholdFader.setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (transparent));
-    thresholdFader.setColour (juce::Slider::textBoxBackgroundColourId, juce::Colour (textBoxBackground));
-    thresholdFader.setLookAndFeel (customLookAndFeel.get());
-    addAndMakeVisible (thresholdFader);
+    setupFader (*this, thresholdFader, customLookAndFeel.get(), "Threshold");
 
-    setupToggle (syncButton, "SyncButton");
-    setupToggle (bypassButton, "BypassButton");
-    setupToggle (carveButton, "CarveButton");
-    setupToggle (meterSwitch, "MeterSwitch");
+    setupToggle (*this, syncButton, customLookAndFeel.get(), "SyncButton");
+    setupToggle (*this, bypassButton, customLookAndFeel.get(), "BypassButton");
+    setupToggle (*this, carveButton, customLookAndFeel.get(), "CarveButton");
+    setupToggle (*this, meterSwitch, customLookAndFeel.get(), "MeterSwitch");
 
-    lookaheadSelector.setName ("Lookahead");
-    lookaheadSelector.getProperties().set (common::gui::FilmStripLookAndFeel::kCompactComboProperty, true);
-    lookaheadSelector.setColour (juce::ComboBox::backgroundColourId, juce::Colour (transparent));
-    lookaheadSelector.setColour (juce::ComboBox::outlineColourId, juce::Colour (transparent));
-    lookaheadSelector.setColour (juce::ComboBox::textColourId, juce::Colour (white));
-    lookaheadSelector.setLookAndFeel (customLookAndFeel.get());
-    common::editor::addLookaheadItems (lookaheadSelector);
-    addAndMakeVisible (lookaheadSelector);
+    common::editor::setupLookaheadSelector (*this, lookaheadSelector, customLookAndFeel.get());
 
-    setupLabel (versionLabel, juce::String ("version ") + common::editionReceiverProduct.versionTag);
+    setupLabel (*this, versionLabel, customLookAndFeel.get(), juce::String ("version ") + common::editionReceiverProduct.versionTag);
 
-    setupLabel (manualLink, "Manual");
+    setupLabel (*this, manualLink, customLookAndFeel.get(), "Manual");
     manualLink.onClick = [this] { openManualPage(); };
 
-    setupLabel (updateLink, "update available");
-    updateLink.setJustificationType (juce::Justification::centredRight);
-    updateLink.setColour (juce::Label::textColourId, juce::Colour (updateLinkColour));
-    updateLink.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    common::editor::setupUpdateLink (*this, updateLink, customLookAndFeel.get());
     updateLink.onClick = [this] { openUpdatePage(); };
 
-    attackAttachment = attach (ids::attack, attackKnob);
-    releaseAttachment = attach (ids::release, releaseKnob);
-    amountAttachment = attach (ids::amount, amountKnob);
-    thresholdAttachment = attach (ids::threshold, thresholdFader);
-    receiverAttachment = attach (ids::receiver, receiverKnob);
-    carveFreqAttachment = attach (ids::carveFreq, carveFreqKnob);
-    carveDepthAttachment = attach (ids::carveDepth, carveDepthKnob);
-    carveWidthAttachment = attach (ids::carveWidth, carveWidthKnob);
-    syncAttachment = attach (ids::syncEnabled, syncButton);
-    bypassAttachment = attach (ids::bypass, bypassButton);
-    carveAttachment = attach (ids::eqCarve, carveButton);
-    meterSourceAttachment = attach (ids::meterSource, meterSwitch);
+    attackAttachment = attach (processor.parameters, ids::attack, attackKnob);
+    releaseAttachment = attach (processor.parameters, ids::release, releaseKnob);
+    amountAttachment = attach (processor.parameters, ids::amount, amountKnob);
+    thresholdAttachment = attach (processor.parameters, ids::threshold, thresholdFader);
+    receiverAttachment = attach (processor.parameters, ids::receiver, receiverKnob);
+    carveFreqAttachment = attach (processor.parameters, ids::carveFreq, carveFreqKnob);
+    carveDepthAttachment = attach (processor.parameters, ids::carveDepth, carveDepthKnob);
+    carveWidthAttachment = attach (processor.parameters, ids::carveWidth, carveWidthKnob);
+    syncAttachment = attach (processor.parameters, ids::syncEnabled, syncButton);
+    bypassAttachment = attach (processor.parameters, ids::bypass, bypassButton);
+    carveAttachment = attach (processor.parameters, ids::eqCarve, carveButton);
+    meterSourceAttachment = attach (processor.parameters, ids::meterSource, meterSwitch);
     meterSourceValue = processor.parameters.getRawParameterValue (ids::meterSource);
 
     if (processor.parameters.getParameter (ids::lookahead) != nullptr)
@@ -173,104 +140,45 @@ KestrovaReceiverProcessorEditor::~KestrovaReceiverProcessorEditor()
 
 void KestrovaReceiverProcessorEditor::clearCustomLookAndFeel()
 {
-    // An open menu still draws with the look-and-feel: it goes first.
-    juce::PopupMenu::dismissAllActiveMenus();
-
-    for (juce::Component* c : std::initializer_list<juce::Component*> {
-             &attackKnob, &releaseKnob, &amountKnob, &thresholdFader, &receiverKnob, &meterSwitch, &carveFreqKnob,
-             &carveDepthKnob, &carveWidthKnob, &syncButton, &bypassButton, &carveButton, &versionLabel, &manualLink,
-             &updateLink, &presetMenu, &lookaheadSelector })
-        c->setLookAndFeel (nullptr);
-
-    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    releaseLookAndFeel ({ &attackKnob, &releaseKnob, &amountKnob, &thresholdFader, &receiverKnob, &meterSwitch,
+                          &carveFreqKnob, &carveDepthKnob, &carveWidthKnob, &syncButton, &bypassButton, &carveButton,
+                          &versionLabel, &manualLink, &updateLink, &presetMenu, &lookaheadSelector });
     customLookAndFeel.reset();
 }
 
 void KestrovaReceiverProcessorEditor::setupBigKnob (juce::Slider& slider, const juce::String& suffix)
 {
-    slider.setSliderStyle (juce::Slider::RotaryVerticalDrag);
-    slider.setName ("BigKnob");
-    slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 65, 18);
-    slider.setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (transparent));
-    slider.setColour (juce::Slider::textBoxBackgroundColourId, juce::Colour (textBoxBackground));
-
-    if (suffix.isNotEmpty())
-        slider.setTextValueSuffix (suffix);
-
-    slider.setLookAndFeel (customLookAndFeel.get());
-    addAndMakeVisible (slider);
+    setupKnob (*this, slider, customLookAndFeel.get(), "BigKnob", 65, suffix);
 }
 
 void KestrovaReceiverProcessorEditor::setupSmallKnob (juce::Slider& slider, const juce::String& suffix)
 {
-    setupBigKnob (slider, suffix);
-    slider.setName ("SmallKnob");
-    slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 56, 18);
-}
-
-void KestrovaReceiverProcessorEditor::setupToggle (juce::ToggleButton& button, const juce::String& name)
-{
-    button.setName (name);
-    button.setClickingTogglesState (true);
-    button.setLookAndFeel (customLookAndFeel.get());
-    addAndMakeVisible (button);
-}
-
-void KestrovaReceiverProcessorEditor::setupLabel (juce::Label& label, const juce::String& text)
-{
-    label.setText (text, juce::dontSendNotification);
-    label.setJustificationType (juce::Justification::centred);
-    label.setLookAndFeel (customLookAndFeel.get());
-    addAndMakeVisible (label);
-}
-
-std::unique_ptr<KestrovaReceiverProcessorEditor::SliderAttachment>
-    KestrovaReceiverProcessorEditor::attach (const char* id, juce::Slider& slider)
-{
-    if (processor.parameters.getParameter (id) == nullptr)
-        return nullptr;
-
-    return std::make_unique<SliderAttachment> (processor.parameters, id, slider);
-}
-
-std::unique_ptr<KestrovaReceiverProcessorEditor::ButtonAttachment>
-    KestrovaReceiverProcessorEditor::attach (const char* id, juce::Button& button)
-{
-    if (processor.parameters.getParameter (id) == nullptr)
-        return nullptr;
-
-    return std::make_unique<ButtonAttachment> (processor.parameters, id, button);
+    setupKnob (*this, slider, customLookAndFeel.get(), "SmallKnob", 56, suffix);
 }
 
 juce::Component* KestrovaReceiverProcessorEditor::componentFor (juce::StringRef member)
 {
-    const std::pair<const char*, juce::Component*> members[] = {
-        { "syncButton", &syncButton },         { "bypassButton", &bypassButton },
-        { "receiverKnob", &receiverKnob },     { "sidechainMeter", sidechainMeter.get() },
-        { "thresholdFader", &thresholdFader }, { "attackKnob", &attackKnob },
-        { "releaseKnob", &releaseKnob },       { "presetMenu", &presetMenu },
-        { "vuMeter", vuMeter.get() },          { "meterSwitch", &meterSwitch },
-        { "amountKnob", &amountKnob },         { "lookaheadSelector", &lookaheadSelector },
-        { "carveButton", &carveButton },       { "carveFreqKnob", &carveFreqKnob },
-        { "carveDepthKnob", &carveDepthKnob }, { "carveWidthKnob", &carveWidthKnob },
-        { "versionLabel", &versionLabel },     { "updateLink", &updateLink },
-        { "manualLink", &manualLink },
-    };
-
-    for (const auto& [name, component] : members)
-        if (member == juce::StringRef (name))
-            return component;
-
-    return nullptr;
+    return common::editor::findMember (
+        {
+            { "syncButton", &syncButton },         { "bypassButton", &bypassButton },
+            { "receiverKnob", &receiverKnob },     { "sidechainMeter", sidechainMeter.get() },
+            { "thresholdFader", &thresholdFader }, { "attackKnob", &attackKnob },
+            { "releaseKnob", &releaseKnob },       { "presetMenu", &presetMenu },
+            { "vuMeter", vuMeter.get() },          { "meterSwitch", &meterSwitch },
+            { "amountKnob", &amountKnob },         { "lookaheadSelector", &lookaheadSelector },
+            { "carveButton", &carveButton },       { "carveFreqKnob", &carveFreqKnob },
+            { "carveDepthKnob", &carveDepthKnob }, { "carveWidthKnob", &carveWidthKnob },
+            { "versionLabel", &versionLabel },     { "updateLink", &updateLink },
+            { "manualLink", &manualLink },
+        },
+        member);
 }
 
 void KestrovaReceiverProcessorEditor::resized()
 {
     try
     {
-        for (const auto& place : layout::components)
-            if (auto* c = componentFor (place.member))
-                c->setBounds (place.bounds.x, place.bounds.y, place.bounds.width, place.bounds.height);
+        placeComponents (layout::components, [this] (const char* member) { return componentFor (member); });
     }
     catch (const std::exception&)
     {
@@ -282,31 +190,11 @@ void KestrovaReceiverProcessorEditor::parentHierarchyChanged()
     common::editor::useSoftwareRenderer (*this);
 }
 
-void KestrovaReceiverProcessorEditor::loadBackground()
-{
-    if (backgroundImage != nullptr)
-        return;
-
-    int size = 0;
-    const auto* data = lookupResource (backgroundResource, size);
-
-    if (data == nullptr)
-        return;
-
-    // Decoded once, even when it fails.
-    backgroundImage = std::make_unique<juce::Image> (juce::ImageFileFormat::loadFrom (data, (size_t) juce::jmax (0, size)));
-}
-
 void KestrovaReceiverProcessorEditor::paint (juce::Graphics& g)
 {
     try
     {
-        loadBackground();
-
-        if (backgroundImage != nullptr && backgroundImage->isValid())
-            g.drawImage (*backgroundImage, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
-        else
-            g.fillAll (getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
+        background.paint (g, *this);
     }
     catch (const std::exception&)
     {
@@ -317,26 +205,26 @@ void KestrovaReceiverProcessorEditor::refreshDisplay()
 {
     bool changed = false;
 
-    if (vuMeter != nullptr && vuMeter->isShowing())
-    {
-        float level = 0.0f;
+    changed = refreshMeter (vuMeter.get(),
+                            [this]
+                            {
+                                if (common::isOn (processor.parameters.getParameter (ids::bypass)))
+                                    return 0.0f;
 
-        if (! common::isOn (processor.parameters.getParameter (ids::bypass)))
-            level = meterSourceValue != nullptr && meterSourceValue->load (std::memory_order_relaxed) > 0.5f
-                        ? processor.ducker.carveMeterDb.load (std::memory_order_relaxed)
-                        : processor.ducker.gainReductionMeterDb.load (std::memory_order_relaxed);
+                                return meterSourceValue != nullptr && meterSourceValue->load (std::memory_order_relaxed) > 0.5f
+                                           ? processor.ducker.carveMeterDb.load (std::memory_order_relaxed)
+                                           : processor.ducker.gainReductionMeterDb.load (std::memory_order_relaxed);
+                            })
+              || changed;
 
-        changed = vuMeter->setLevel (level) || changed;
-    }
-
-    if (sidechainMeter != nullptr && sidechainMeter->isShowing())
-        changed = sidechainMeter->setLevel (processor.sidechainLevelMeter.publishedLevel.load (std::memory_order_relaxed))
-                  || changed;
+    changed = refreshMeter (sidechainMeter.get(),
+                            [this] { return processor.sidechainLevelMeter.publishedLevel.load (std::memory_order_relaxed); })
+              || changed;
 
     changed = statusDisplay.update (readStatus()) || changed;
 
     if (changed)
-        common::editor::paintPendingNow (*this);
+        paintPendingNow (*this);
 }
 
 void KestrovaReceiverProcessorEditor::comboBoxChanged (juce::ComboBox* box)

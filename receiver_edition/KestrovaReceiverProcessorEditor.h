@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/editor/EditorParts.h"
 #include "common/editor/ReceiverStatusDisplay.h"
 #include "common/gui/ClickableLabel.h"
 #include "common/gui/SidechainMeter.h"
@@ -52,17 +53,12 @@ public:
     const common::editor::ReceiverStatusDisplay& getStatusDisplay() const { return statusDisplay; }
 
 private:
-    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
-    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+    using SliderAttachment = common::editor::SliderAttachment;
+    using ButtonAttachment = common::editor::ButtonAttachment;
     using ComboBoxAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
 
     void setupBigKnob (juce::Slider& slider, const juce::String& suffix);
     void setupSmallKnob (juce::Slider& slider, const juce::String& suffix);
-    void setupToggle (juce::ToggleButton& button, const juce::String& name);
-    void setupLabel (juce::Label& label, const juce::String& text);
-    std::unique_ptr<SliderAttachment> attach (const char* id, juce::Slider& slider);
-    std::unique_ptr<ButtonAttachment> attach (const char* id, juce::Button& button);
-    void loadBackground();
     void openManualPage();
     void openUpdatePage();
     void clearCustomLookAndFeel();
@@ -85,7 +81,7 @@ private:
     juce::ComboBox lookaheadSelector;
     std::unique_ptr<ComboBoxAttachment> lookaheadAttachment;
     common::editor::ReceiverStatusDisplay statusDisplay { syncButton, lookaheadSelector, updateLink };
-    std::unique_ptr<juce::Image> backgroundImage;
+    common::editor::EditorBackground background;
     KestrovaReceiverAudioProcessor& processor;
     // After the menu it works on and the processor's tree; its dialog answers do nothing once it
     // is gone.

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build pkg-config ccache
+    build-essential cmake ninja-build pkg-config ccache patch
     juce-modules-source            # JUCE 7.0.5 modules, its CMake package, and its build dependencies
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     python3 espeak-ng

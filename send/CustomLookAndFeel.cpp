@@ -1,5 +1,7 @@
 #include "send/CustomLookAndFeel.h"
 
+#include "common/layout/ColumnRules.h"
+
 namespace kestrova::send
 {
 namespace
@@ -19,7 +21,7 @@ CustomLookAndFeel::CustomLookAndFeel (common::gui::ResourceLookup lookup)
       sendOnImage (addImage ("sendButtonOnv2_png")),
       sendOffImage (addImage ("sendButtonOffv2_png"))
 {
-    setFader ({ "Gate", &gateKnobFrames, gateFaderFrame, 40 });
+    setFader ({ "Gate", &gateKnobFrames, gateFaderFrame, layout::sendFaderColumnWidth });
 }
 
 CustomLookAndFeel::ToggleLook CustomLookAndFeel::toggleLook (const juce::ToggleButton& button)

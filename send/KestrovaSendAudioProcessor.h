@@ -11,5 +11,8 @@ public:
     KestrovaSendAudioProcessor();
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
 };
 } // namespace kestrova::send

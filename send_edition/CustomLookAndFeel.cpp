@@ -1,6 +1,7 @@
 #include "send_edition/CustomLookAndFeel.h"
 
 #include "common/gui/FrameRules.h"
+#include "common/layout/ColumnRules.h"
 
 namespace kestrova::send_edition
 {
@@ -21,7 +22,7 @@ CustomLookAndFeel::CustomLookAndFeel (common::gui::ResourceLookup lookup) : Edit
     addKnob ("BigKnob", mediumKnobFrames, frames::knobFrame);
     addKnob ("SmallKnob", smallKnobFrames, frames::knobFrame);
     addKnob ("SendKnob", smallKnobFrames, frames::detentKnobFrame);
-    setFader ({ "Gate", &gateKnobFrames, gateFaderFrame, 36 });
+    setFader ({ "Gate", &gateKnobFrames, gateFaderFrame, layout::editionFaderColumnWidth });
 }
 
 CustomLookAndFeel::ToggleLook CustomLookAndFeel::toggleLook (const juce::ToggleButton& button)

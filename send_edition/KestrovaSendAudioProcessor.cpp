@@ -80,12 +80,15 @@ void KestrovaSendAudioProcessor::prepareVoice (double sampleRate, int numInputCh
 void KestrovaSendAudioProcessor::runVoice (juce::AudioBuffer<float>& buffer) noexcept
 {
     VoiceSettings settings;
-    settings.compressorOn = compEnabled.get();
-    settings.equaliserOn = eqEnabled.get();
-    settings.compressorFirst = compressorFirst.get();
-    settings.compressor = { compThreshold.get(), compMakeup.get(), compLimit.get() };
-    settings.equaliser = { lowShelfFreq.get(), lowShelfGain.get(), peakFreq.get(), peakGain.get(),
-                           peakQ.get(), highShelfFreq.get(), highShelfGain.get() };
+    using common::finitePlainValue;
+    using common::finiteSwitchValue;
+    settings.compressorOn = finiteSwitchValue (compEnabled);
+    settings.equaliserOn = finiteSwitchValue (eqEnabled);
+    settings.compressorFirst = finiteSwitchValue (compressorFirst);
+    settings.compressor = { finitePlainValue (compThreshold), finitePlainValue (compMakeup), finiteSwitchValue (compLimit) };
+    settings.equaliser = { finitePlainValue (lowShelfFreq), finitePlainValue (lowShelfGain), finitePlainValue (peakFreq),
+                           finitePlainValue (peakGain), finitePlainValue (peakQ), finitePlainValue (highShelfFreq),
+                           finitePlainValue (highShelfGain) };
     voice.process (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples(), settings);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/send/SendProcessorBase.h"
+#include "common/untrusted/FiniteParameterValue.h"
 #include "send_edition/dsp/GainReductionHistory.h"
 #include "send_edition/dsp/VoiceChain.h"
 
@@ -18,14 +19,17 @@ public:
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+
     // The compressor's reduction lined up with what the user hears (for the editor).
     float getDisplayGainReductionDb() const noexcept { return displayGainReductionDb.load (std::memory_order_relaxed); }
 
 private:
     void prepareVoice (double sampleRate, int numInputChannels) override;
-    bool runsVoiceBeforeSend() const noexcept override { return preProcess.get(); }
+    bool runsVoiceBeforeSend() const noexcept override { return common::finiteSwitchValue (preProcess); }
     void runVoice (juce::AudioBuffer<float>& buffer) noexcept override;
-    bool isSendBypassed() const noexcept override { return sendBypass.get(); }
+    bool isSendBypassed() const noexcept override { return common::finiteSwitchValue (sendBypass); }
     void finishVoiceBlock (int numSamples, int delaySamples, bool voiceRanBeforeSend) noexcept override;
     void voiceBypassed() noexcept override;
 

@@ -17,7 +17,7 @@ int lookaheadMsForChoice (float choiceValue) noexcept
 
 int64_t lookaheadMsToSamples (int ms, double sampleRate) noexcept
 {
-    const auto clampedMs = std::clamp (ms, 0, 1000);
+    const auto clampedMs = std::clamp (ms, 0, kLargestLookaheadMs);
     if (! std::isfinite (sampleRate) || sampleRate <= 0.0)
         return 0;
     return static_cast<int64_t> (std::llrint (clampedMs * 0.001 * sampleRate));
@@ -35,5 +35,10 @@ int64_t preparedLookaheadSamples (int ms, double sampleRate, int blockSize,
 int64_t idleLookaheadSamples (int ms, double sampleRate) noexcept
 {
     return lookaheadMsToSamples (ms, sampleRate > 0.0 ? sampleRate : kFallbackSampleRate);
+}
+
+int64_t largestReportableLookaheadSamples (double sampleRate) noexcept
+{
+    return idleLookaheadSamples (kLargestLookaheadMs, sampleRate);
 }
 } // namespace kestrova::common

@@ -13,6 +13,7 @@ inline constexpr std::array<int, 6> kLookaheadChoicesMs { 0, 50, 100, 200, 500, 
 inline constexpr int kReceiverLookaheadCapBlocks = 240;
 
 // A lookahead is whole milliseconds 0..1000; this rate stands in while none is known.
+inline constexpr int kLargestLookaheadMs = 1000;
 inline constexpr double kFallbackSampleRate = 48000.0;
 
 // Choice value → ms: nearest index (ties to even), clamped into the table.
@@ -28,5 +29,9 @@ int64_t preparedLookaheadSamples (int ms, double sampleRate, int blockSize,
 
 // The latency reported outside prepareToPlay: uncapped, at the known rate or the fallback.
 int64_t idleLookaheadSamples (int ms, double sampleRate) noexcept;
+
+// The largest delay a latency report can ask of a delay line prepared at this rate: the longest
+// lookahead reported outside prepareToPlay, where receivers have no block cap either.
+int64_t largestReportableLookaheadSamples (double sampleRate) noexcept;
 
 } // namespace kestrova::common

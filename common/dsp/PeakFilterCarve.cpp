@@ -43,7 +43,8 @@ void PeakFilterCarve::prepare (double rate) noexcept
 void PeakFilterCarve::setSettings (float frequencyHz, float newDepthDb, float newWidth) noexcept
 {
     frequency = frequencyHz;
-    depthDb = newDepthDb;
+    // A depth that is no number would make every cut NaN; it cuts nothing.
+    depthDb = std::isfinite (newDepthDb) ? newDepthDb : 0.0f;
     width = newWidth;
     updateShape();
     lastCutDb = -1.0f;
@@ -52,13 +53,15 @@ void PeakFilterCarve::setSettings (float frequencyHz, float newDepthDb, float ne
 void PeakFilterCarve::updateShape() noexcept
 {
     // Frequency and width change only with the settings; the cut moves per chunk.
-    shape = makePeakFilterShape (sampleRate, frequencyInUse(), std::max (width, 0.05f));
+    // Written so that a width that is no number fails the test and reads as the floor.
+    shape = makePeakFilterShape (sampleRate, frequencyInUse(), width >= 0.05f ? width : 0.05f);
 }
 
 float PeakFilterCarve::frequencyInUse() const noexcept
 {
     const auto top = static_cast<float> (0.45 * sampleRate);
-    if (frequency < 20.0f)
+    // Written so that a frequency that is no number fails the test and reads as 20 Hz.
+    if (! (frequency >= 20.0f))
         return 20.0f;
     if (frequency > top)
         return top;

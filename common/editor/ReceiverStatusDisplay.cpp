@@ -1,5 +1,8 @@
 #include "common/editor/ReceiverStatusDisplay.h"
 
+#include "common/editor/EditorParts.h"
+#include "common/gui/FilmStripLookAndFeel.h"
+
 namespace kestrova::common::editor
 {
 void addLookaheadItems (juce::ComboBox& selector)
@@ -12,6 +15,26 @@ void addLookaheadItems (juce::ComboBox& selector)
     selector.addSectionHeading ("Heavy scrubbing lag**");
     selector.addItem ("500 ms**", 5);
     selector.addItem ("1000 ms**", 6);
+}
+
+void setupLookaheadSelector (juce::Component& editor, juce::ComboBox& selector, juce::LookAndFeel* lookAndFeel)
+{
+    selector.setName ("Lookahead");
+    selector.getProperties().set (gui::FilmStripLookAndFeel::kCompactComboProperty, true);
+    selector.setColour (juce::ComboBox::backgroundColourId, juce::Colour (kTransparent));
+    selector.setColour (juce::ComboBox::outlineColourId, juce::Colour (kTransparent));
+    selector.setColour (juce::ComboBox::textColourId, juce::Colour (kWhite));
+    selector.setLookAndFeel (lookAndFeel);
+    addLookaheadItems (selector);
+    editor.addAndMakeVisible (selector);
+}
+
+void setupUpdateLink (juce::Component& editor, juce::Label& link, juce::LookAndFeel* lookAndFeel)
+{
+    setupLabel (editor, link, lookAndFeel, "update available");
+    link.setJustificationType (juce::Justification::centredRight);
+    link.setColour (juce::Label::textColourId, juce::Colour (kUpdateLinkColour));
+    link.setMouseCursor (juce::MouseCursor::PointingHandCursor);
 }
 
 ReceiverStatusDisplay::ReceiverStatusDisplay (juce::Component& sync, juce::ComboBox& lookahead, juce::Component& link)
@@ -91,17 +114,5 @@ bool ReceiverStatusDisplay::update (const ReceiverStatus& status)
     }
 
     return changed;
-}
-
-void paintPendingNow (juce::Component& editor)
-{
-    if (auto* peer = editor.getPeer())
-        peer->performAnyPendingRepaintsNow();
-}
-
-void useSoftwareRenderer (juce::Component& editor)
-{
-    if (auto* peer = editor.getPeer())
-        peer->setCurrentRenderingEngine (0);
 }
 } // namespace kestrova::common::editor

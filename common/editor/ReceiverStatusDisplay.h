@@ -18,8 +18,30 @@ inline constexpr juce::uint32 kLookaheadUnmatchedColour = 0xffffb52e;
 inline constexpr float kLookaheadPlayingAlpha = 0.4f;
 inline constexpr const char* kSyncJoinedProperty = "psyncJoined";
 
+// What a receiver processor publishes for the display (its sync manager, transport and lookahead
+// check), with the update check's answer.
+template <typename ReceiverProcessor>
+ReceiverStatus readReceiverStatus (ReceiverProcessor& processor, bool updateAvailable)
+{
+    ReceiverStatus s;
+    s.syncJoined = processor.syncManager.isSyncJoined();
+    s.processing = processor.isProcessingAudio();
+    s.lookaheadMatched = processor.isLookaheadMatched();
+    s.updateAvailable = updateAvailable;
+    return s;
+}
+
 // The lookahead selector's items: item ID = choice index + 1, with two section headings.
 void addLookaheadItems (juce::ComboBox& selector);
+
+// The compact lookahead selector "Lookahead": white text on a transparent box, with its items.
+void setupLookaheadSelector (juce::Component& editor, juce::ComboBox& selector, juce::LookAndFeel* lookAndFeel);
+
+// The "update available" link, right-aligned in its green, with a pointing hand; the status
+// display decides when it shows.
+void setupUpdateLink (juce::Component& editor, juce::Label& link, juce::LookAndFeel* lookAndFeel);
+
+inline constexpr juce::uint32 kUpdateLinkColour = 0xff7ee0a1;
 
 // Keeps a receiver editor's sync switch picture, lookahead selector (enabled at full opacity while
 // stopped, disabled at 40 % while playing, amber text while the sends lag behind its lookahead) and
@@ -51,10 +73,4 @@ private:
     juce::ComboBox& lookaheadSelector;
     juce::Component& updateLink;
 };
-
-// Asks the component's window to paint what is pending now, within this vertical blank.
-void paintPendingNow (juce::Component& editor);
-
-// The editors draw with the software renderer of their window.
-void useSoftwareRenderer (juce::Component& editor);
 } // namespace kestrova::common::editor

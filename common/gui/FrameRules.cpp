@@ -1,5 +1,7 @@
 #include "common/gui/FrameRules.h"
 
+#include "common/layout/ColumnRules.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -18,6 +20,11 @@ constexpr std::array<VuPoint, 14> kVuFramePoints { {
     { 0.0f, 85 }, { 1.0f, 74 }, { 2.0f, 65 }, { 3.0f, 57 }, { 4.0f, 50 }, { 5.0f, 43 }, { 6.0f, 38 },
     { 7.0f, 33 }, { 10.0f, 22 }, { 12.0f, 16 }, { 15.0f, 14 }, { 18.0f, 11 }, { 20.0f, 5 }, { 22.0f, 0 },
 } };
+
+juce::Rectangle<int> rectangleOf (layout::Bounds b) noexcept
+{
+    return { b.x, b.y, b.width, b.height };
+}
 } // namespace
 
 // The comparisons are written so that NaN fails the first one: converting NaN to an integer is
@@ -109,18 +116,16 @@ int steppedKnobFrame (float sliderPosition, int steps, int last) noexcept
 juce::Slider::SliderLayout faderColumnLayout (int width, int height, int textBoxWidth, int textBoxHeight,
                                               int columnWidth) noexcept
 {
-    const int strip = std::min (height, textBoxHeight);
-    juce::Slider::SliderLayout layout;
-    layout.sliderBounds = { (width - columnWidth) / 2, 0, columnWidth, height - strip };
-    layout.textBoxBounds = { (width - textBoxWidth) / 2, (height - strip) + (strip - textBoxHeight) / 2,
-                             textBoxWidth, textBoxHeight };
-    return layout;
+    const auto rule = layout::faderLayout (width, height, textBoxWidth, textBoxHeight, columnWidth);
+    juce::Slider::SliderLayout sliderLayout;
+    sliderLayout.sliderBounds = rectangleOf (rule.column);
+    sliderLayout.textBoxBounds = rectangleOf (rule.textBox);
+    return sliderLayout;
 }
 
 SelectorColumn selectorColumn (int width, int height, int numColumns, int column) noexcept
 {
-    const int columnWidth = (width - (4 * numColumns + 4)) / numColumns;
-    const int x = 4 + column * (columnWidth + 4);
-    return { { x, 4, columnWidth, 20 }, { x, 24, columnWidth, height - 28 } };
+    const auto rule = layout::selectorColumn (width, height, numColumns, column);
+    return { rectangleOf (rule.label), rectangleOf (rule.button) };
 }
 } // namespace kestrova::common::gui::frames

@@ -40,12 +40,11 @@ int gateFaderFrame (float valueDb) noexcept;
 // Knob shown in `steps` + 1 positions spread over frames 0..last: trunc(trunc(p x steps) x last / steps).
 int steppedKnobFrame (float sliderPosition, int steps, int last) noexcept;
 
-// The faders' layout: a column of the given width centred above a strip at the bottom as high as the
-// text box (or the slider, when lower), with the text box centred in that strip.
+// The family's column rules (common/layout/ColumnRules.h) in the framework's types: a fader's
+// column and text box, and one of the selector's columns.
 juce::Slider::SliderLayout faderColumnLayout (int width, int height, int textBoxWidth, int textBoxHeight,
                                               int columnWidth) noexcept;
 
-// The selector's columns: 4-pixel margins and gaps; a label 20 high above each button.
 struct SelectorColumn
 {
     juce::Rectangle<int> label, button;

@@ -34,12 +34,4 @@ constexpr Bounds rotaryArea (const ComponentPlace& p) noexcept
     return { p.bounds.x, p.bounds.y, p.bounds.width, p.bounds.height - p.textBoxHeight };
 }
 
-// The fader column of the family's look-and-feels: a column of the given width centred in the
-// bounds above the text box.
-constexpr Bounds faderColumn (const ComponentPlace& p, int columnWidth) noexcept
-{
-    const int m = p.bounds.height < p.textBoxHeight ? p.bounds.height : p.textBoxHeight;
-    return { p.bounds.x + (p.bounds.width - columnWidth) / 2, p.bounds.y, columnWidth, p.bounds.height - m };
-}
-
 } // namespace kestrova::layout

@@ -1,5 +1,7 @@
 #include "common/plugin/ParameterState.h"
 
+#include <cmath>
+
 namespace kestrova::common
 {
 void writeParameterState (juce::ValueTree state, const juce::Array<juce::AudioProcessorParameter*>& layout,
@@ -19,5 +21,18 @@ void writeParameterState (juce::ValueTree state, const juce::Array<juce::AudioPr
 
     if (const auto xml = state.createXml())
         juce::AudioProcessor::copyXmlToBinary (*xml, destination);
+}
+
+juce::ValueTree readParameterState (const juce::XmlElement& xml)
+{
+    auto tree = juce::ValueTree::fromXml (xml);
+    static const juce::Identifier value ("value");
+
+    for (auto child : tree)
+        // Read as the framework reads it when it sets the parameter.
+        if (child.hasProperty (value) && ! std::isfinite (static_cast<double> (child.getProperty (value))))
+            child.removeProperty (value, nullptr);
+
+    return tree;
 }
 } // namespace kestrova::common

@@ -10,4 +10,9 @@ namespace kestrova::common
 // parameter of the layout stay behind them.
 void writeParameterState (juce::ValueTree state, const juce::Array<juce::AudioProcessorParameter*>& layout,
                           juce::MemoryBlock& destination);
+
+// The parameter tree a saved state's XML restores. A "value" that does not read as a finite number
+// ("nan", "inf", 1e999) is left out, so that its parameter gets what a state without that value
+// gives (the framework then takes the parameter's default); every other value is kept as it stands.
+juce::ValueTree readParameterState (const juce::XmlElement& xml);
 } // namespace kestrova::common

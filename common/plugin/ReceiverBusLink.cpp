@@ -1,6 +1,7 @@
 #include "common/plugin/ReceiverBusLink.h"
 
 #include "bus/BusRing.h"
+#include "common/untrusted/FiniteParameterValue.h"
 
 #include <cmath>
 
@@ -10,7 +11,7 @@ int choiceIndex (const juce::RangedAudioParameter* choice) noexcept
 {
     if (choice == nullptr)
         return 0;
-    return static_cast<int> (std::nearbyint (choice->convertFrom0to1 (choice->getValue())));
+    return static_cast<int> (std::nearbyint (finitePlainValue (*choice)));
 }
 
 ReceiverBusLink::ReceiverBusLink() noexcept = default;

@@ -20,6 +20,8 @@ public:
     // prepareToPlay: publish the rate and forget old entries (when attached), then hand the
     // reader the delay in samples (also unattached).
     void prepare (double sampleRate, int delaySamples) noexcept;
+    // Audio thread: the delay of the receiver's audio, by which the reader widens its window.
+    void setReaderLookahead (int delaySamples) noexcept { connection.lookaheadSamples = delaySamples; }
 
     // Audio thread: re-seeds the four slots of a newly chosen receiver index, so entries written
     // before the change are never read for it; then the largest peak of this block's window

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/untrusted/FiniteParameterValue.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace kestrova::common
@@ -29,6 +31,6 @@ float skewForCentre (float start, float end, float centre) noexcept;
 // A boolean parameter is on from 0.5; a choice index is its value to the nearest integer.
 inline bool isOn (const juce::RangedAudioParameter* p) noexcept
 {
-    return p != nullptr && p->convertFrom0to1 (p->getValue()) >= 0.5f;
+    return p != nullptr && finiteSwitchValue (*p);
 }
 } // namespace kestrova::common

@@ -83,7 +83,7 @@ int ReceiverProcessorBase::getLookaheadMs() const noexcept
 {
     if (lookaheadParam == nullptr)
         return 0;
-    return lookaheadMsForChoice (lookaheadParam->convertFrom0to1 (lookaheadParam->getValue()));
+    return lookaheadMsForChoice (finitePlainValue (*lookaheadParam));
 }
 
 int64_t ReceiverProcessorBase::getLookaheadSamples (double sampleRate) const noexcept
@@ -104,6 +104,8 @@ bool ReceiverProcessorBase::isLookaheadMatched() noexcept
 void ReceiverProcessorBase::reportLatency (int64_t samples)
 {
     const auto latency = static_cast<int> (std::clamp<int64_t> (samples, 0, std::numeric_limits<int>::max()));
+    // The audio takes the reported delay from its next block on: a host need not prepare again.
+    delayLine.setDelay (latency);
     if (latency != getLatencySamples())
         setLatencySamples (latency);
 }
@@ -112,7 +114,7 @@ void ReceiverProcessorBase::prepareToPlay (double sampleRate, int maximumBlockSi
 {
     const auto ms = getLookaheadMs();
     const auto delay = preparedLookaheadSamples (ms, sampleRate, maximumBlockSize, kReceiverLookaheadCapBlocks);
-    delayLine.prepare (delay);
+    delayLine.prepare (delay, largestReportableLookaheadSamples (sampleRate));
     busLink.prepare (sampleRate, delayLine.getDelaySamples());
     busLink.setLookaheadMs (ms);
     reportLatency (delay);
@@ -133,6 +135,14 @@ void ReceiverProcessorBase::clearExtraOutputs (juce::AudioBuffer<float>& buffer)
         buffer.clear (c, 0, n);
 }
 
+void ReceiverProcessorBase::delayOwnAudio (juce::AudioBuffer<float>& buffer) noexcept
+{
+    delayLine.process (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples(),
+                       getTotalNumInputChannels());
+    // The bus window widens with the delay, also when a report changed it since the last prepare.
+    busLink.setReaderLookahead (delayLine.getDelaySamples());
+}
+
 void ReceiverProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     stampProcessedBlock();
@@ -141,8 +151,7 @@ void ReceiverProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce
     clearExtraOutputs (buffer);
 
     const auto position = getHostPositionSamples (getPlayHead(), getSampleRate());
-    delayLine.process (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples(),
-                       getTotalNumInputChannels());
+    delayOwnAudio (buffer);
 
     if (isOn (bypassParam))
     {
@@ -166,8 +175,7 @@ void ReceiverProcessorBase::processBlockBypassed (juce::AudioBuffer<float>& buff
 {
     stampProcessedBlock();
     clearExtraOutputs (buffer);
-    delayLine.process (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples(),
-                       getTotalNumInputChannels());
+    delayOwnAudio (buffer);
     resetGainStage();
 }
 
@@ -212,7 +220,7 @@ void ReceiverProcessorBase::handleAsyncUpdate()
 {
     const auto ms = getLookaheadMs();
     busLink.setLookaheadMs (ms);
-    // While blocks arrive the latency holds; the next prepareToPlay applies it.
+    // While blocks arrive the latency and the delay hold; the next prepareToPlay applies them.
     if (isProcessingAudio())
         return;
     reportLatency (idleLookaheadSamples (ms, getSampleRate()));
@@ -232,7 +240,7 @@ void ReceiverProcessorBase::setStateInformation (const void* data, int sizeInByt
 {
     if (const auto xml = readStateXml (data, sizeInBytes))
         if (xml->hasTagName (parameters.state.getType()))
-            parameters.replaceState (juce::ValueTree::fromXml (*xml));
+            parameters.replaceState (readParameterState (*xml));
 
     setSyncEnabled (isOn (syncEnabledParam));
     handleAsyncUpdate();

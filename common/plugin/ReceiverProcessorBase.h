@@ -1,8 +1,10 @@
 #pragma once
 
 #include "common/dsp/LookaheadDelayLine.h"
+#include "common/plugin/OneProgram.h"
 #include "common/plugin/ReceiverBusLink.h"
 #include "common/plugin/ReceiverParameters.h"
+#include "common/untrusted/FiniteParameterValue.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -44,7 +46,7 @@ public:
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
+    const juce::String getProgramName (int index) override { return index == 0 ? kOnlyProgramName : juce::String(); }
     void changeProgramName (int, const juce::String&) override {}
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
@@ -110,6 +112,8 @@ private:
 
     void stampProcessedBlock() noexcept;
     void clearExtraOutputs (juce::AudioBuffer<float>& buffer) noexcept;
+    void delayOwnAudio (juce::AudioBuffer<float>& buffer) noexcept;
+    // Reports a latency and makes it the delay of the audio from the next block on.
     void reportLatency (int64_t samples);
 
     juce::String name;
@@ -145,6 +149,6 @@ protected:
 // A parameter's value in its own units.
 inline float plainValueOf (const juce::RangedAudioParameter* p) noexcept
 {
-    return p != nullptr ? p->convertFrom0to1 (p->getValue()) : 0.0f;
+    return p != nullptr ? finitePlainValue (*p) : 0.0f;
 }
 } // namespace kestrova::common

@@ -7,6 +7,7 @@
 #include "common/plugin/ParameterState.h"
 #include "common/send/SendGate.h"
 #include "common/send/SendParameters.h"
+#include "common/untrusted/FiniteParameterValue.h"
 #include "common/untrusted/UntrustedXml.h"
 #include "platform/Clocks.h"
 
@@ -74,7 +75,7 @@ void SendProcessorBase::prepareToPlay (double sampleRate, int maximumBlockSize)
     busLink.prepare (sampleRate);
 
     const int64_t delay = preparedLookaheadSamples (getCurrentLookaheadMs(), sampleRate, maximumBlockSize, std::nullopt);
-    delayLine.prepare (std::max<int64_t> (delay, 0));
+    delayLine.prepare (std::max<int64_t> (delay, 0), largestReportableLookaheadSamples (sampleRate));
     if (delay != getLatencySamples())
         setLatencySamples (static_cast<int> (delay));
 
@@ -104,8 +105,8 @@ void SendProcessorBase::publishBlock (const juce::AudioBuffer<float>& buffer) no
     const int n = buffer.getNumSamples();
     const auto measured = measureBlockPeaks (buffer.getArrayOfReadPointers(), buffer.getNumChannels(), n,
                                              buffer.hasBeenCleared());
-    const bool open = isGateOpen (measured.maxPeak, gateThreshold (gateParameter.get()), isSendBypassed());
-    busLink.publish (busParameter.getIndex(), getSampleRate(), getHostPositionSamples (getPlayHead(), getSampleRate()), n,
+    const bool open = isGateOpen (measured.maxPeak, gateThreshold (finitePlainValue (gateParameter)), isSendBypassed());
+    busLink.publish (busIndex(), getSampleRate(), getHostPositionSamples (getPlayHead(), getSampleRate()), n,
                      gatedPeaks (measured, open));
 }
 
@@ -148,7 +149,12 @@ void SendProcessorBase::processBlockBypassed (juce::AudioBuffer<float>& buffer, 
 void SendProcessorBase::parameterChanged (const juce::String& parameterId, float)
 {
     if (parameterId == kBusParameterId)
-        busLink.noteUserChoice (busParameter.getIndex());
+        busLink.noteUserChoice (busIndex());
+}
+
+int SendProcessorBase::busIndex() const noexcept
+{
+    return static_cast<int> (std::nearbyint (finitePlainValue (busParameter)));
 }
 
 bool SendProcessorBase::isProcessingAudio() const noexcept
@@ -173,6 +179,8 @@ void SendProcessorBase::setLookaheadMs (int ms)
     // The live tree is left alone: a host may be copying it for a save on another thread, under a
     // lock this thread does not hold. The value reaches the saved state through the copy below.
     const auto latency = idleLookaheadSamples (v, getSampleRate());
+    // The audio takes the reported delay from its next block on: a host need not prepare again.
+    delayLine.setDelay (latency);
     if (latency != getLatencySamples())
         setLatencySamples (static_cast<int> (latency));
 }
@@ -194,14 +202,15 @@ void SendProcessorBase::setStateInformation (const void* data, int sizeInBytes)
     if (auto xml = readStateXml (data, sizeInBytes))
         if (xml->hasTagName (parameters.state.getType()))
         {
-            const auto loaded = juce::ValueTree::fromXml (*xml);
+            const auto loaded = readParameterState (*xml);
             parameters.replaceState (loaded);
             stored = loaded.getProperty (kLookaheadMsProperty, 0);
         }
 
     if (isProcessingAudio())
     {
-        // While audio runs the latency is left alone; the next prepareToPlay applies it.
+        // While audio runs the latency and the delay are left alone; the next prepareToPlay
+        // applies them.
         const int v = std::clamp (stored, 0, kMaxLookaheadMs);
         currentLookaheadMs.store (v, std::memory_order_release);
         busLink.setLookaheadMs (v);

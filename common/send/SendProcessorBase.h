@@ -2,6 +2,7 @@
 
 #include "common/dsp/LookaheadDelayLine.h"
 #include "common/dsp/PeakHoldMeter.h"
+#include "common/plugin/OneProgram.h"
 #include "common/send/SendBusLink.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -40,7 +41,7 @@ public:
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
+    const juce::String getProgramName (int index) override { return index == 0 ? kOnlyProgramName : juce::String(); }
     void changeProgramName (int, const juce::String&) override {}
 
     void getStateInformation (juce::MemoryBlock& destination) override;
@@ -48,7 +49,7 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     // Clamps to 0..1000 ms, tells the instance table and reports the latency at once; the delay
-    // line takes the new length at the next prepareToPlay, the saved state at the next save.
+    // line takes the new length at its next block, the saved state at the next save.
     void setLookaheadMs (int ms);
     int getCurrentLookaheadMs() const noexcept { return currentLookaheadMs.load (std::memory_order_acquire); }
 
@@ -77,6 +78,7 @@ private:
     void clearExtraOutputs (juce::AudioBuffer<float>& buffer) const noexcept;
     void publishBlock (const juce::AudioBuffer<float>& buffer) noexcept;
     bool isProcessingAudio() const noexcept;
+    int busIndex() const noexcept;
 
     const juce::String pluginName;
     juce::AudioParameterChoice& busParameter;

@@ -1,5 +1,7 @@
 #include "common/sync/PlainValue.h"
 
+#include "common/untrusted/FiniteParameterValue.h"
+
 namespace kestrova::common
 {
 float readPlainValue (const juce::RangedAudioParameter* parameter) noexcept
@@ -7,7 +9,7 @@ float readPlainValue (const juce::RangedAudioParameter* parameter) noexcept
     if (parameter == nullptr)
         return 0.0f;
     const auto& range = parameter->getNormalisableRange();
-    return range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, parameter->getValue())));
+    return range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, finiteNormalisedValue (*parameter))));
 }
 
 void applyPlainValue (juce::RangedAudioParameter* parameter, float plainValue)

@@ -149,6 +149,36 @@ TEST_F (BusRingTest, EntryBeingWrittenIsPassedOver)
     EXPECT_EQ (readSlot (0, 5000)[0], 0.1f);
 }
 
+TEST_F (BusRingTest, EntriesOverwrittenByLateWritersNoLongerCount)
+{
+    // Two writers claim write numbers 0 and 1 and stall before writing anything. A turn of the ring
+    // later, numbers 256 and 257 (the window's largest peaks) sit in their entries; the reader has
+    // read them once. Then the late writers finish and overwrite both: the next read must pass
+    // them over, with the sends' entries in timeline order or not.
+    for (const bool inOrder : { true, false })
+    {
+        receiver.prepareToPlay (48000.0);
+        auto& slot = *sender.slot (0);
+        const uint64_t first = sharedField (slot.header.writeCount).fetch_add (2);
+        for (int i = 0; i < 254; ++i)
+            write (0, inOrder ? i - 1000000 : 900000 - i, 0.3f, 0.3f);
+        write (0, 10000, 0.9f, 0.1f);
+        write (0, 10100, 0.8f, 0.2f);
+        write (0, 10200, 0.5f, 0.5f);
+
+        EXPECT_EQ (readSlot (0, 10000), (Peaks { 0.9f, 0.5f })) << inOrder;
+        for (uint64_t late = first; late < first + 2; ++late)
+        {
+            auto& entry = slot.entries[late % 256];
+            sharedField (entry.sequence).store (2 * late + 1);
+            sharedField (entry.hostPosition).store (10000);
+            sharedField (entry.peak[0]).store (1.0f);
+            sharedField (entry.sequence).store (2 * late + 2);
+        }
+        EXPECT_EQ (readSlot (0, 10000), (Peaks { 0.5f, 0.5f })) << inOrder;
+    }
+}
+
 TEST_F (BusRingTest, FallbackTakesTheNewestPeaksWhileTheHeadMoves)
 {
     write (0, 1000, 0.2f);

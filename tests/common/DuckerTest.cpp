@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 using namespace kestrova::common;
@@ -185,6 +186,39 @@ TEST (Ducker, NonPositiveRateStillGivesFiniteAudio)
                 ASSERT_TRUE (std::isfinite (x));
         const auto& c = d.getCarve().getCoefficients();
         EXPECT_TRUE (std::isfinite (c.b0) && std::isfinite (c.a1) && std::isfinite (c.a2));
+    }
+}
+
+TEST (Ducker, CarveSettingsThatAreNoNumberGiveFiniteAudio)
+{
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const auto inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        float frequency, depth, width, frequencyInUse;
+    } cases[] = {
+        { nan, 12.0f, 0.7f, 20.0f },
+        { 2000.0f, nan, 0.7f, 2000.0f },
+        { 2000.0f, 12.0f, nan, 2000.0f },
+        { nan, nan, nan, 20.0f },
+        { inf, inf, inf, 21600.0f },
+        { -inf, -inf, -inf, 20.0f },
+    };
+    for (const auto& c : cases)
+    {
+        Ducker d;
+        d.prepare (kRate, 512);
+        auto s = settingsWith (0.0f, true);
+        s.carveFrequency = c.frequency;
+        s.carveDepth = c.depth;
+        s.carveWidth = c.width;
+        d.setParameters (s);
+        d.reset();
+        settleAtFullDuck (d, 2);
+
+        EXPECT_TRUE (std::isfinite (sineAmplitudeAfter (d, 1000.0, 0, 2))) << c.frequency << " " << c.depth << " " << c.width;
+        EXPECT_TRUE (std::isfinite (d.carveMeterDb.load()));
+        EXPECT_EQ (d.getCarve().frequencyInUse(), c.frequencyInUse);
     }
 }
 

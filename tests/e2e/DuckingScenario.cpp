@@ -65,21 +65,43 @@ juce::var DuckingScenario::toJson() const
     for (auto& [id, value] : receiverParameters)
         receiverParams.getDynamicObject()->setProperty (id, value);
 
+    const auto plugin = [this] (Bundle bundle, const juce::var& parameters, const juce::String& track,
+                                const std::vector<std::pair<juce::String, juce::var>>& stoppedChanges)
+    {
+        auto p = obj ({ { "bundle", bundlePath (bundle).getFullPathName() }, { "parameters", parameters } });
+        auto* o = p.getDynamicObject();
+
+        if (! stoppedChanges.empty())
+        {
+            auto changed = obj ({});
+            for (auto& [id, value] : stoppedChanges)
+                changed.getDynamicObject()->setProperty (id, value);
+            o->setProperty ("changes", list ({ obj ({ { "afterPass", 0 }, { "parameters", changed } }) }));
+        }
+
+        if (saveStatesTo != juce::File())
+            o->setProperty ("saveState", saveStatesTo.getChildFile (track + ".state").getFullPathName());
+
+        if (restoreStatesFrom != juce::File())
+            o->setProperty ("restoreState", restoreStatesFrom.getChildFile (track + ".state").getFullPathName());
+
+        return list ({ p });
+    };
+
     const double on = voiceStartBlock * blockSize / sampleRate, off = voiceEndBlock * blockSize / sampleRate;
     auto root = obj ({
         { "sampleRate", sampleRate }, { "blockSize", blockSize }, { "seconds", seconds },
         { "passes", passes }, { "settleMs", settleMs }, { "startSample", startSample },
+        { "prepareAgain", prepareAgain },
         { "tracks", list ({
               obj ({ { "name", "voice" },
                      { "input", obj ({ { "type", "sine" }, { "frequency", 1000 }, { "levelDb", -12 },
                                        { "segments", list ({ list ({ on, off }) }) } }) },
-                     { "plugins", list ({ obj ({ { "bundle", bundlePath (send).getFullPathName() },
-                                                 { "parameters", sendParams } }) }) },
+                     { "plugins", plugin (send, sendParams, "voice", sendStoppedChanges) },
                      { "inputCopy", "voice_in.wav" }, { "output", "voice_out.wav" } }),
               obj ({ { "name", "music" },
                      { "input", obj ({ { "type", "dc" }, { "levelDb", -6 } }) },
-                     { "plugins", list ({ obj ({ { "bundle", bundlePath (receiver).getFullPathName() },
-                                                 { "parameters", receiverParams } }) }) },
+                     { "plugins", plugin (receiver, receiverParams, "music", receiverStoppedChanges) },
                      { "inputCopy", "music_in.wav" }, { "output", "music_out.wav" } }) }) } });
 
     if (shuffleSeed.has_value())
@@ -106,6 +128,15 @@ void expectGainFollowsModel (const DuckingRender& r, const DuckingScenario& scen
 
     for (int n = settings.lookaheadSamples; n < N; ++n)
         ASSERT_NEAR (r.gainAt (n), expected[(size_t) n], 2.0e-4f) << "output sample " << n;
+}
+
+void expectDelayedCopy (const juce::AudioBuffer<float>& in, const juce::AudioBuffer<float>& out, int delay)
+{
+    ASSERT_EQ (in.getNumSamples(), out.getNumSamples());
+
+    for (int c = 0; c < in.getNumChannels(); ++c)
+        for (int n = 0; n < out.getNumSamples(); ++n)
+            ASSERT_EQ (out.getSample (c, n), n < delay ? 0.0f : in.getSample (c, n - delay)) << "channel " << c << " sample " << n;
 }
 
 namespace

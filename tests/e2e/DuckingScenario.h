@@ -26,6 +26,12 @@ struct DuckingScenario
     std::optional<int> shuffleSeed;
     juce::int64 startSample = 0; // timeline position of the first block
     std::vector<std::pair<juce::String, juce::var>> sendParameters, receiverParameters; // beyond the defaults
+    // Made while stopped after the first pass (with passes > 1).
+    std::vector<std::pair<juce::String, juce::var>> sendStoppedChanges, receiverStoppedChanges;
+    bool prepareAgain = true; // false: the host prepares once and never again
+    // Folders for the plug-ins' states ("voice.state", "music.state"): written once the last pass
+    // has settled, or restored after the first prepare.
+    juce::File saveStatesTo, restoreStatesFrom;
 
     static DuckingScenario between (Bundle sendBundle, Bundle receiverBundle, int lookahead)
     {
@@ -67,6 +73,9 @@ DuckingRender renderDuckingInTwoProcesses (const ScratchFolder& folder, const Du
 // Asserts that the receiver's gain follows the independent model from the end of its own delay
 // on, with the send writing each block before the receiver reads it.
 void expectGainFollowsModel (const DuckingRender& render, const DuckingScenario& scenario);
+
+// Asserts that out is in delayed by exactly `delay` samples (silence before), on every channel.
+void expectDelayedCopy (const juce::AudioBuffer<float>& in, const juce::AudioBuffer<float>& out, int delay);
 
 const char* bundleLabel (Bundle b);
 } // namespace kestrova::test

@@ -1,6 +1,7 @@
 // A send that has stopped receiving blocks takes the lookahead of the receivers that played with
-// it and reports it as latency; after the next prepare its audio is delayed by exactly that much,
-// in one host process or across two.
+// it and reports it as latency; from then on its audio is delayed by exactly that much, after the
+// next prepare or, in a host that never prepares again, at the next block; in one host process or
+// across two.
 #include "tests/e2e/DuckingScenario.h"
 
 using namespace kestrova::test;
@@ -11,23 +12,15 @@ struct FollowCase
 {
     Bundle send, receiver;
     bool twoProcesses;
+    bool prepareAgain = true;
 };
 
 class LatencyFollow : public ::testing::TestWithParam<FollowCase>
 {
 };
-
-void expectDelayedCopy (const juce::AudioBuffer<float>& in, const juce::AudioBuffer<float>& out, int delay)
-{
-    ASSERT_EQ (in.getNumSamples(), out.getNumSamples());
-
-    for (int c = 0; c < in.getNumChannels(); ++c)
-        for (int n = 0; n < out.getNumSamples(); ++n)
-            ASSERT_EQ (out.getSample (c, n), n < delay ? 0.0f : in.getSample (c, n - delay)) << "channel " << c << " sample " << n;
-}
 } // namespace
 
-TEST_P (LatencyFollow, SendFollowsReceiverLookaheadOnceIdleAndDelaysByItAfterPrepare)
+TEST_P (LatencyFollow, SendFollowsReceiverLookaheadOnceIdleAndDelaysByIt)
 {
     const auto& c = GetParam();
     auto scenario = DuckingScenario::between (c.send, c.receiver, 3); // 200 ms = 9600 samples
@@ -36,6 +29,16 @@ TEST_P (LatencyFollow, SendFollowsReceiverLookaheadOnceIdleAndDelaysByItAfterPre
     scenario.seconds = 1.6;
     scenario.voiceStartBlock = 20;
     scenario.voiceEndBlock = 60;
+    scenario.prepareAgain = c.prepareAgain;
+
+    if (! c.prepareAgain)
+    {
+        // Without a prepare the receiver also reads the first pass's bus entries at the same
+        // timeline positions; that pass publishes none (the gate stays shut), so the second pass
+        // compares with the model alone.
+        scenario.sendParameters = { { "gate", 0 } };
+        scenario.sendStoppedChanges = { { "gate", -60 } };
+    }
 
     ScratchFolder folder;
     const auto r = c.twoProcesses ? renderDuckingInTwoProcesses (folder, scenario) : renderDucking (folder, scenario);
@@ -60,9 +63,12 @@ INSTANTIATE_TEST_SUITE_P (Pairs, LatencyFollow,
                                              FollowCase { Bundle::sendXenra, Bundle::receiverXenra, true },
                                              FollowCase { Bundle::send, Bundle::receiverXenra, false },
                                              FollowCase { Bundle::sendXenra, Bundle::receiver, true },
-                                             FollowCase { Bundle::send, Bundle::receiver, false }),
+                                             FollowCase { Bundle::send, Bundle::receiver, false },
+                                             FollowCase { Bundle::sendXenra, Bundle::receiverXenra, false, false },
+                                             FollowCase { Bundle::send, Bundle::receiver, true, false }),
                           [] (const auto& info)
                           {
                               return std::string (bundleLabel (info.param.send)) + "_to_" + bundleLabel (info.param.receiver)
-                                   + (info.param.twoProcesses ? "_TwoProcesses" : "_OneProcess");
+                                   + (info.param.twoProcesses ? "_TwoProcesses" : "_OneProcess")
+                                   + (info.param.prepareAgain ? "" : "_NeverPreparedAgain");
                           });

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "tests/support/StubProcessor.h"
+#include "tests/support/TempFolder.h"
 
-#include <cstdlib>
 #include <string>
 
 namespace kestrova::test
@@ -11,29 +11,30 @@ namespace kestrova::test
 class PrivateFolder
 {
 public:
-    PrivateFolder()
+    PrivateFolder() : made (kestrova::testing::makeUniqueFolder (kestrova::testing::systemTempFolder(), "kestrova-presets-"))
     {
-        std::string pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                  .getChildFile ("kestrova-presets-XXXXXX")
-                                  .getFullPathName()
-                                  .toStdString();
-        if (::mkdtemp (pattern.data()) != nullptr)
-            folder = juce::File (pattern);
+        if (! made.empty())
+            folder = juce::File (made);
     }
-    ~PrivateFolder() { folder.deleteRecursively(); }
+    ~PrivateFolder()
+    {
+        if (! made.empty())
+            kestrova::testing::removeFolderTree (made);
+    }
 
     const juce::File& path() const { return folder; }
 
 private:
+    std::string made;
     juce::File folder;
 };
 
 // A processor with nothing but a parameter tree: a few switches and ranges with known defaults.
-class ParameterHolder : public juce::AudioProcessor
+class ParameterHolder : public StubProcessor
 {
 public:
     explicit ParameterHolder (juce::AudioProcessorValueTreeState::ParameterLayout layout)
-        : tree (*this, nullptr, "Parameters", std::move (layout))
+        : StubProcessor ("holder"), tree (*this, nullptr, "Parameters", std::move (layout))
     {
     }
 
@@ -55,23 +56,6 @@ public:
 
     float value (const char* id) { return tree.getParameter (id)->getValue(); }
     void set (const char* id, float normalised) { tree.getParameter (id)->setValueNotifyingHost (normalised); }
-
-    const juce::String getName() const override { return "holder"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     juce::AudioProcessorValueTreeState tree;
 };

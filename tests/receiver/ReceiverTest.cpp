@@ -99,6 +99,8 @@ TEST (FirstGenerationReceiver, ParameterTable)
     auto& receiverChoice = dynamic_cast<juce::AudioParameterChoice&> (*p.parameters.getParameter ("receiver"));
     EXPECT_EQ (receiverChoice.choices, (juce::StringArray { "Receive 1", "Receive 2", "Receive 3", "Receive 4" }));
     EXPECT_EQ (p.getName(), "RECEIVE-Kestrova");
+    EXPECT_EQ (p.getNumPrograms(), 1);
+    EXPECT_EQ (p.getProgramName (0), "Default");
 }
 
 TEST (FirstGenerationReceiver, SavedStateListsTheParametersInLayoutOrder)
@@ -250,4 +252,61 @@ TEST (FirstGenerationReceiver, SyncStaysWithinItsGeneration)
     b.syncManager.poll();
     EXPECT_EQ (plain (b.parameters, "attack"), 5.0f);
     EXPECT_EQ (plain (b.parameters, "amount"), 40.0f);
+}
+
+namespace
+{
+// A host that opens a project prepares with the defaults, restores the saved state and, like some
+// hosts, never prepares again: the delay must follow every latency report on its own.
+template <typename Processor>
+void delayFollowsEveryLatencyReport()
+{
+    juce::MemoryBlock saved;
+    {
+        Processor p;
+        setPlain (p.parameters, "lookahead", 2.0f); // 100 ms
+        p.getStateInformation (saved);
+    }
+    Processor p;
+    juce::AudioBuffer<float> buffer (2, 128);
+    juce::MidiBuffer midi;
+    const auto play = [&] {
+        buffer.clear();
+        p.processBlock (buffer, midi);
+    };
+    const auto expectDelay = [&] (int samples, const char* when) {
+        EXPECT_EQ (p.getLatencySamples(), samples) << when;
+        EXPECT_EQ (p.getDelayLine().getDelaySamples(), samples) << when;
+        EXPECT_EQ (p.getBusLink().getConnection().lookaheadSamples, samples) << when;
+    };
+
+    prepare (p, 48000.0, 128);
+    p.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+    play();
+    expectDelay (4800, "restored after prepare");
+
+    setPlain (p.parameters, "lookahead", 3.0f);
+    p.handleAsyncUpdate();
+    play();
+    expectDelay (4800, "changed while blocks arrive");
+
+    // Stopped (the last block a second ago): 1000 ms is reported uncapped, beyond 240 blocks of
+    // 128, and the ring prepared for 128-sample blocks holds it.
+    p.lastProcessTimeMs.store (juce::Time::getMillisecondCounter() - 1000);
+    setPlain (p.parameters, "lookahead", 5.0f);
+    p.handleAsyncUpdate();
+    play();
+    expectDelay (48000, "changed while stopped");
+
+    // A host that does prepare again gets the capped delay, as it always did.
+    prepare (p, 48000.0, 128);
+    play();
+    expectDelay (30720, "prepared again");
+}
+} // namespace
+
+TEST (Receivers, DelayFollowsEveryLatencyReportWithoutAnotherPrepare)
+{
+    delayFollowsEveryLatencyReport<receiver_edition::KestrovaReceiverAudioProcessor>();
+    delayFollowsEveryLatencyReport<KestrovaReceiverAudioProcessor>();
 }

@@ -44,6 +44,9 @@ void driveEveryRoad()
     setPlain (p.parameters, "sync_enabled", 1.0f);
     p.setRateAndBufferSizeDetails (48000.0, 512);
     p.prepareToPlay (48000.0, 512);
+    // Changed before the first block: reported at once, and the first block takes the new delay.
+    setPlain (p.parameters, "lookahead", 5.0f);
+    p.handleAsyncUpdate();
 
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;
@@ -67,6 +70,7 @@ void driveEveryRoad()
         }));
         playHead.position += 512;
     }
+    EXPECT_EQ (p.getDelayLine().getDelaySamples(), 48000);
     // A block longer than announced is still handled in place.
     juce::AudioBuffer<float> longBlock (2, 20000);
     longBlock.clear();

@@ -1,130 +1,42 @@
 // The edition receiver's editor in a real window on a (virtual) display.
-#include "common/gui/ClickableLabel.h"
 #include "common/gui/SidechainMeter.h"
 #include "common/gui/VUMeter.h"
-#include "common/update/UpdateSettings.h"
-#include "platform/NamedSharedMemory.h"
 #include "receiver_edition/EditorLayout.h"
 #include "receiver_edition/KestrovaReceiverProcessorEditor.h"
+#include "tests/support/EditorTestSupport.h"
+#include "tests/support/ReceiverEditorTests.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <unistd.h>
-
-namespace juce
-{
-// The message loop's single step (JUCE's own loop is built from it); with modal loops off there is
-// no public way to run the loop for a while from a test.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace kestrova::receiver_edition
 {
 namespace
 {
 using common::editor::ReceiverStatus;
+using namespace kestrova::test;
 
-// A private home (so Documents and the presets in it are this process's own), bus and message
-// thread for the whole run.
-class EditorEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        std::string pattern = "/tmp/kestrova-editor-home-XXXXXX";
-        ASSERT_NE (::mkdtemp (pattern.data()), nullptr);
-        home = juce::File (pattern);
-        ::setenv ("HOME", pattern.c_str(), 1);
-        platform::setSharedMemoryNamePrefix ("rxe" + std::to_string (::getpid()));
-        init = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-    }
+auto* const environment = addEditorEnvironment ("rxe");
 
-    void TearDown() override
-    {
-        init.reset();
-        home.deleteRecursively();
-    }
-
-    juce::File home;
-
-private:
-    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> init;
-};
-
-auto* const environment = static_cast<EditorEnvironment*> (::testing::AddGlobalTestEnvironment (new EditorEnvironment));
-
-// Runs the message loop until the condition holds (or a generous time passed).
-template <typename Condition>
-bool runUntil (Condition condition, int timeoutMs = 5000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-    }
-
-    return true;
-}
-
-// The editor on screen, in a window of its own, as a host shows it.
-class EditorTest : public ::testing::Test
+class EditorTest : public EditorWindowTest<KestrovaReceiverAudioProcessor, KestrovaReceiverProcessorEditor>
 {
 protected:
-    KestrovaReceiverAudioProcessor processor;
-    std::unique_ptr<KestrovaReceiverProcessorEditor> editor;
-    juce::DocumentWindow window { "editor", juce::Colours::black, 0, true };
     ReceiverStatus status;
-    juce::StringArray opened;
 
-    void SetUp() override
-    {
-        editor = std::make_unique<KestrovaReceiverProcessorEditor> (processor);
-        editor->readStatus = [this] { return status; };
-        editor->browser = [this] (const juce::String& url) { opened.add (url); return true; };
-        window.setUsingNativeTitleBar (true);
-        window.setContentNonOwned (editor.get(), true);
-        window.setTopLeftPosition (0, 0);
-        window.setVisible (true);
-        ASSERT_TRUE (runUntil ([this] { return editor->isShowing(); }));
-    }
-
-    void TearDown() override { closeEditor(); }
-
-    void closeEditor()
-    {
-        window.clearContentComponent();
-        editor.reset();
-    }
-
-    template <typename T>
-    T& control (const char* member)
-    {
-        auto* c = dynamic_cast<T*> (editor->componentFor (member));
-        EXPECT_NE (c, nullptr) << member;
-        return *c;
-    }
-
-    void set (const char* id, float plainValue)
-    {
-        auto* p = processor.parameters.getParameter (id);
-        p->setValueNotifyingHost (p->convertTo0to1 (plainValue));
-    }
-
-    float plain (const char* id)
-    {
-        auto* p = processor.parameters.getParameter (id);
-        return p->convertFrom0to1 (p->getValue());
-    }
+    void prepare (KestrovaReceiverProcessorEditor& e) override { e.readStatus = [this] { return status; }; }
 
     juce::File presetsFolder() const { return environment->home.getChildFile ("Documents/KestrovaReceive/Presets"); }
 };
+
+struct EditionReceiver
+{
+    using Processor = KestrovaReceiverAudioProcessor;
+    using Editor = KestrovaReceiverProcessorEditor;
+    static constexpr const char* manualPath = "/manual-xenra";
+};
 } // namespace
+
+INSTANTIATE_TYPED_TEST_SUITE_P (Edition, ReceiverEditorTest, EditionReceiver);
 
 TEST_F (EditorTest, EveryComponentHasTheBoundsNameAndParameterOfTheTable)
 {
@@ -133,44 +45,8 @@ TEST_F (EditorTest, EveryComponentHasTheBoundsNameAndParameterOfTheTable)
     EXPECT_FALSE (editor->isResizable());
     EXPECT_EQ (&editor->getLookAndFeel(), &juce::LookAndFeel::getDefaultLookAndFeel()) << "never set on the editor";
 
-    for (const auto& place : layout::components)
-    {
-        auto* c = editor->componentFor (place.member);
-        ASSERT_NE (c, nullptr) << place.member;
-        EXPECT_EQ (c->getBounds(), juce::Rectangle<int> (place.bounds.x, place.bounds.y, place.bounds.width, place.bounds.height))
-            << place.member;
-        EXPECT_EQ (c->getName(), juce::String (place.name)) << place.member;
-        EXPECT_EQ (c->getParentComponent(), editor.get()) << place.member;
-        EXPECT_TRUE (c->isVisible() || juce::String (place.member) == "updateLink") << place.member;
-
-        if (auto* slider = dynamic_cast<juce::Slider*> (c))
-        {
-            EXPECT_EQ (slider->getTextBoxWidth(), place.textBoxWidth) << place.member;
-            EXPECT_EQ (slider->getTextBoxHeight(), place.textBoxHeight) << place.member;
-            EXPECT_EQ (slider->getTextBoxPosition(), juce::Slider::TextBoxBelow) << place.member;
-            EXPECT_TRUE (slider->isTextBoxEditable()) << place.member;
-
-            // Bound: the slider follows its parameter.
-            auto* p = processor.parameters.getParameter (place.parameter);
-            ASSERT_NE (p, nullptr) << place.member;
-            p->setValueNotifyingHost (0.25f);
-            EXPECT_NEAR (slider->getValue(), p->convertFrom0to1 (p->getValue()), 1e-3) << place.member;
-            EXPECT_NE (&slider->getLookAndFeel(), &juce::LookAndFeel::getDefaultLookAndFeel()) << place.member;
-        }
-
-        if (auto* button = dynamic_cast<juce::ToggleButton*> (c))
-        {
-            EXPECT_TRUE (button->getClickingTogglesState()) << place.member;
-            auto* p = processor.parameters.getParameter (place.parameter);
-            ASSERT_NE (p, nullptr) << place.member;
-            const bool before = button->getToggleState();
-            button->triggerClick();
-            runUntil ([&] { return p->getValue() == (before ? 0.0f : 1.0f); }, 1000);
-            EXPECT_EQ (p->getValue() >= 0.5f, ! before) << place.member << " writes its parameter";
-            button->triggerClick();
-            runUntil ([&] { return p->getValue() == (before ? 1.0f : 0.0f); }, 1000);
-        }
-    }
+    expectComponentTable (*editor, layout::components, [this] (const char* m) { return editor->componentFor (m); },
+                          processor.parameters, { "updateLink" });
 
     const struct
     {
@@ -182,9 +58,6 @@ TEST_F (EditorTest, EveryComponentHasTheBoundsNameAndParameterOfTheTable)
         EXPECT_EQ (control<juce::Label> (l.member).getText(), l.text);
 
     EXPECT_EQ (control<juce::Label> ("versionLabel").getJustificationType(), juce::Justification::centred);
-    auto& update = control<juce::Label> ("updateLink");
-    EXPECT_EQ (update.getJustificationType(), juce::Justification::centredRight);
-    EXPECT_EQ (update.findColour (juce::Label::textColourId).getARGB(), 0xff7ee0a1u);
 
     const struct
     {
@@ -207,21 +80,6 @@ TEST_F (EditorTest, EveryComponentHasTheBoundsNameAndParameterOfTheTable)
     auto& presetMenu = control<juce::ComboBox> ("presetMenu");
     EXPECT_EQ (presetMenu.getTextWhenNothingSelected(), "MENU");
     EXPECT_EQ (presetMenu.getText(), "");
-
-    auto& lookahead = control<juce::ComboBox> ("lookaheadSelector");
-    EXPECT_TRUE ((bool) lookahead.getProperties()["qzCompactCombo"]);
-    juce::StringArray items;
-    for (juce::PopupMenu::MenuItemIterator it (*lookahead.getRootMenu()); it.next();)
-        items.add (it.getItem().text + (it.getItem().isSectionHeader ? "|heading" : "|" + juce::String (it.getItem().itemID)));
-    EXPECT_EQ (items, (juce::StringArray { "OFF|1", "50 ms|2", "Light scrubbing lag*|heading", "100 ms*|3", "200 ms*|4",
-                                           "Heavy scrubbing lag**|heading", "500 ms**|5", "1000 ms**|6" }));
-
-    // The selector and the lookahead choice move together.
-    set ("lookahead", 3.0f);
-    EXPECT_EQ (lookahead.getSelectedId(), 4);
-    lookahead.setSelectedId (6);
-    runUntil ([&] { return plain ("lookahead") == 5.0f; }, 1000);
-    EXPECT_EQ (plain ("lookahead"), 5.0f);
 }
 
 TEST_F (EditorTest, TheVerticalBlankMovesTheMetersFromWhatTheProcessorPublishes)
@@ -258,80 +116,6 @@ TEST_F (EditorTest, TheVerticalBlankMovesTheMetersFromWhatTheProcessorPublishes)
         EXPECT_EQ (vu.getCurrentFrame(), c.vuFrame) << c.bypass << c.meterSource;
         EXPECT_EQ (sidechain.getCurrentFrame(), c.sidechainFrame) << c.sidechainLevel;
     }
-}
-
-TEST_F (EditorTest, StatusChangesReachTheSyncPictureLookaheadSelectorAndUpdateLink)
-{
-    auto& sync = control<juce::ToggleButton> ("syncButton");
-    auto& lookahead = control<juce::ComboBox> ("lookaheadSelector");
-    auto& update = control<juce::Label> ("updateLink");
-    const auto amber = juce::Colour (0xffffb52e), white = juce::Colour (0xffffffff);
-
-    EXPECT_FALSE ((bool) sync.getProperties()["psyncJoined"]);
-    EXPECT_TRUE (lookahead.isEnabled());
-    EXPECT_EQ (lookahead.getAlpha(), 1.0f);
-    EXPECT_EQ (lookahead.findColour (juce::ComboBox::textColourId), white);
-    EXPECT_FALSE (update.isVisible());
-
-    // Playing: an open lookahead menu closes and the selector greys out.
-    lookahead.showPopup();
-    ASSERT_TRUE (runUntil ([&] { return lookahead.isPopupActive(); }));
-    status.processing = true;
-    status.syncJoined = true;
-    status.lookaheadMatched = false;
-    EXPECT_TRUE (runUntil ([&] { return ! lookahead.isEnabled(); }));
-    EXPECT_FALSE (lookahead.isPopupActive());
-    EXPECT_EQ (lookahead.getAlpha(), 0.4f);
-    EXPECT_EQ (lookahead.findColour (juce::ComboBox::textColourId), amber);
-    EXPECT_TRUE ((bool) sync.getProperties()["psyncJoined"]);
-
-    // Nothing changed: nothing is touched.
-    EXPECT_FALSE (const_cast<common::editor::ReceiverStatusDisplay&> (editor->getStatusDisplay()).update (status));
-
-    // Stopped and caught up again.
-    status.processing = false;
-    status.lookaheadMatched = true;
-    status.syncJoined = false;
-    EXPECT_TRUE (runUntil ([&] { return lookahead.isEnabled(); }));
-    EXPECT_EQ (lookahead.getAlpha(), 1.0f);
-    EXPECT_EQ (lookahead.findColour (juce::ComboBox::textColourId), white);
-    EXPECT_FALSE ((bool) sync.getProperties()["psyncJoined"]);
-
-    // The update link appears once and stays.
-    status.updateAvailable = true;
-    EXPECT_TRUE (runUntil ([&] { return update.isVisible(); }));
-    status.updateAvailable = false;
-    editor->refreshDisplay();
-    EXPECT_TRUE (update.isVisible());
-}
-
-TEST_F (EditorTest, TheRealStatusComesFromTheProcessor)
-{
-    closeEditor();
-    editor = std::make_unique<KestrovaReceiverProcessorEditor> (processor);
-    window.setContentNonOwned (editor.get(), true);
-    auto& lookahead = control<juce::ComboBox> ("lookaheadSelector");
-    EXPECT_TRUE (lookahead.isEnabled()) << "never processed: idle";
-
-    processor.lastProcessTimeMs.store (juce::jmax (1u, juce::Time::getMillisecondCounter()));
-    EXPECT_TRUE (runUntil ([&] { return ! lookahead.isEnabled(); }));
-    processor.lastProcessTimeMs.store (juce::Time::getMillisecondCounter() - 300);
-    EXPECT_TRUE (runUntil ([&] { return lookahead.isEnabled(); }));
-}
-
-TEST_F (EditorTest, LinksOpenTheManualAndTheUpdatePage)
-{
-    const auto settings = common::builtInUpdateServiceSettings();
-    juce::String updateUrl;
-    editor->readUpdateUrl = [&] { return updateUrl; };
-
-    control<common::gui::ClickableLabel> ("manualLink").onClick();
-    control<common::gui::ClickableLabel> ("updateLink").onClick();
-    updateUrl = common::makerWebsitePage (settings, "/download/3.2");
-    control<common::gui::ClickableLabel> ("updateLink").onClick();
-
-    EXPECT_EQ (opened, (juce::StringArray { common::makerWebsitePage (settings, "/manual-xenra"), common::makerSoftwarePageUrl(),
-                                            updateUrl }));
 }
 
 TEST_F (EditorTest, PresetsHoldTheNineSettingsAndLeaveTheRestAlone)
@@ -378,25 +162,6 @@ TEST_F (EditorTest, PresetsHoldTheNineSettingsAndLeaveTheRestAlone)
     EXPECT_EQ (plain ("receiver"), 3.0f);
 }
 
-namespace
-{
-juce::AlertWindow* openQuestion()
-{
-    for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
-        if (auto* w = dynamic_cast<juce::AlertWindow*> (juce::Desktop::getInstance().getComponent (i)))
-            return w;
-    return nullptr;
-}
-
-void press (juce::AlertWindow& box, const juce::String& text)
-{
-    for (auto* child : box.getChildren())
-        if (auto* b = dynamic_cast<juce::Button*> (child); b != nullptr && b->getButtonText() == text)
-            return b->triggerClick();
-    ADD_FAILURE() << "no button " << text;
-}
-} // namespace
-
 TEST_F (EditorTest, OverwritingAPresetAsksAndHonoursTheAnswerEvenAfterTheEditorClosed)
 {
     const auto calm = presetsFolder().getChildFile ("Calm.preset");
@@ -412,10 +177,7 @@ TEST_F (EditorTest, OverwritingAPresetAsksAndHonoursTheAnswerEvenAfterTheEditorC
     for (const auto& c : cases)
     {
         if (editor == nullptr)
-        {
-            editor = std::make_unique<KestrovaReceiverProcessorEditor> (processor);
-            window.setContentNonOwned (editor.get(), true);
-        }
+            openEditor();
 
         calm.replaceWithText ("old");
         editor->getPresets().handleSaveDialogResult (calm);
@@ -433,20 +195,6 @@ TEST_F (EditorTest, OverwritingAPresetAsksAndHonoursTheAnswerEvenAfterTheEditorC
     }
 }
 
-namespace
-{
-juce::FileBrowserComponent* openSaveDialog()
-{
-    for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
-        if (auto* box = dynamic_cast<juce::FileChooserDialogBox*> (juce::Desktop::getInstance().getComponent (i)))
-            for (auto* child : box->getChildren())
-                for (auto* grandChild : child->getChildren())
-                    if (auto* browser = dynamic_cast<juce::FileBrowserComponent*> (grandChild))
-                        return browser;
-    return nullptr;
-}
-} // namespace
-
 // "Save Preset..." through the framework's own dialog (the one used where the system has none).
 TEST_F (EditorTest, SavePresetOpensTheDialogInThePresetsFolderAndSavesTheNameTyped)
 {
@@ -461,14 +209,7 @@ TEST_F (EditorTest, SavePresetOpensTheDialogInThePresetsFolderAndSavesTheNameTyp
     EXPECT_EQ (browser->getRoot(), presetsFolder());
 
     browser->setFileName ("Typed");
-    auto* box = browser->findParentComponentOfClass<juce::FileChooserDialogBox>();
-    ASSERT_NE (box, nullptr);
-    bool pressed = false;
-    for (auto* child : box->getChildren())
-        for (auto* grandChild : child->getChildren())
-            if (auto* b = dynamic_cast<juce::TextButton*> (grandChild); b != nullptr && b->getButtonText() == browser->getActionVerb())
-                b->triggerClick(), pressed = true;
-    ASSERT_TRUE (pressed);
+    ASSERT_TRUE (pressSaveButton (*browser));
 
     EXPECT_TRUE (runUntil ([&] { return presetsFolder().getChildFile ("Typed.preset").existsAsFile(); }));
     EXPECT_TRUE (runUntil ([] { return openSaveDialog() == nullptr; }));
@@ -480,15 +221,39 @@ TEST_F (EditorTest, SavePresetOpensTheDialogInThePresetsFolderAndSavesTheNameTyp
     EXPECT_TRUE (runUntil ([] { return openSaveDialog() == nullptr; }));
 }
 
-TEST_F (EditorTest, ClosingWithAMenuOpenDismissesItFirst)
+} // namespace kestrova::receiver_edition
+
+namespace kestrova::receiver_edition
 {
-    auto& desktop = juce::Desktop::getInstance();
-    const int windowsBefore = desktop.getNumComponents();
-    auto& lookahead = control<juce::ComboBox> ("lookaheadSelector");
-    lookahead.showPopup();
-    ASSERT_TRUE (runUntil ([&] { return lookahead.isPopupActive(); }));
-    EXPECT_EQ (desktop.getNumComponents(), windowsBefore + 1);
-    closeEditor();
-    EXPECT_TRUE (runUntil ([&] { return desktop.getNumComponents() == windowsBefore; }));
+// What an editor shows from its first paint, before any vertical blank.
+TEST (ReceiverStatusDisplay, TheFirstStateIsShownAtConstruction)
+{
+    struct Case
+    {
+        common::editor::ReceiverStatus status;
+        bool enabled;
+        float alpha;
+        juce::uint32 colour;
+    };
+    const Case cases[] = {
+        { { false, false, true, false }, true, 1.0f, 0xffffffff },
+        { { true, true, false, true }, false, 0.4f, 0xffffb52e },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::ToggleButton sync;
+        juce::ComboBox lookahead;
+        juce::Label link;
+        common::editor::ReceiverStatusDisplay display (sync, lookahead, link);
+        display.showInitial (c.status);
+
+        EXPECT_EQ ((bool) sync.getProperties()["psyncJoined"], c.status.syncJoined);
+        EXPECT_EQ (lookahead.isEnabled(), c.enabled);
+        EXPECT_EQ (lookahead.getAlpha(), c.alpha);
+        EXPECT_EQ (lookahead.findColour (juce::ComboBox::textColourId).getARGB(), c.colour);
+        EXPECT_EQ (link.isVisible(), c.status.updateAvailable);
+        EXPECT_FALSE (display.update (c.status)) << "the same status again changes nothing";
+    }
 }
 } // namespace kestrova::receiver_edition

@@ -204,15 +204,17 @@ TEST (ReceiverEditionProcessor, IdleLookaheadChangeReportsAtOnceRunningOneWaits)
     setPlain (p.parameters, "lookahead", 3.0f);
     p.handleAsyncUpdate(); // no blocks: reported at once, uncapped
     EXPECT_EQ (p.getLatencySamples(), 8820);
-    EXPECT_EQ (p.getDelayLine().getDelaySamples(), 4410);
 
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;
     buffer.clear();
-    p.processBlock (buffer, midi);
+    p.processBlock (buffer, midi); // the next block is delayed by it
+    EXPECT_EQ (p.getDelayLine().getDelaySamples(), 8820);
     setPlain (p.parameters, "lookahead", 5.0f);
     p.handleAsyncUpdate(); // blocks arrive: held back
+    p.processBlock (buffer, midi);
     EXPECT_EQ (p.getLatencySamples(), 8820);
+    EXPECT_EQ (p.getDelayLine().getDelaySamples(), 8820);
     prepare (p, 44100.0, 64); // the cap applies at the next prepare
     EXPECT_EQ (p.getLatencySamples(), 15360);
 }
@@ -279,6 +281,8 @@ TEST (ReceiverEditionProcessor, LayoutsAndFixedAnswers)
     EXPECT_FALSE (p.checkBusesLayoutSupported (layout (Set::mono(), Set::stereo())));
     EXPECT_FALSE (p.checkBusesLayoutSupported (layout (Set::quadraphonic(), Set::quadraphonic())));
     EXPECT_EQ (p.getName(), "RECEIVE+KestrovaXENRA");
+    EXPECT_EQ (p.getNumPrograms(), 1);
+    EXPECT_EQ (p.getProgramName (0), "Default");
     EXPECT_EQ (p.getBypassParameter(), p.parameters.getParameter ("bypass"));
     EXPECT_FALSE (p.isProcessingAudio());
 }

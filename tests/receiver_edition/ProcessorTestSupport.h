@@ -3,6 +3,7 @@
 #include "bus/BusRing.h"
 #include "bus/SharedAudioBusConnection.h"
 #include "platform/NamedSharedMemory.h"
+#include "tests/support/HostSide.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <gtest/gtest.h>
@@ -26,20 +27,6 @@ private:
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> init;
 };
 
-// A play head that reports a settable position in samples.
-class TestPlayHead : public juce::AudioPlayHead
-{
-public:
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setTimeInSamples (position);
-        info.setIsPlaying (true);
-        return info;
-    }
-    int64_t position = 0;
-};
-
 // Publishes peaks the way a send with bus index 0 does.
 struct TestSendWriter
 {
@@ -51,19 +38,6 @@ struct TestSendWriter
         bus::publishPeaks (connection, 0, position, numSamples, peaks);
     }
 };
-
-// Sets a parameter to a plain value as a host or editor would.
-inline void setPlain (juce::AudioProcessorValueTreeState& tree, const char* id, float value)
-{
-    auto* p = tree.getParameter (id);
-    p->setValueNotifyingHost (p->convertTo0to1 (value));
-}
-
-inline float plain (juce::AudioProcessorValueTreeState& tree, const char* id)
-{
-    auto* p = tree.getParameter (id);
-    return p->convertFrom0to1 (p->getValue());
-}
 
 // Feeds a ramp 1, 2, 3, ... (channel 1 its negative) through the road a host takes while it
 // bypasses the plug-in (processBlockBypassed) and checks that it leaves delayed by exactly the

@@ -50,7 +50,7 @@ TEST_F (FirstGenerationSend, TwoParametersAndIdentity)
 
     EXPECT_EQ (p.getName(), "SEND-Kestrova");
     EXPECT_EQ (p.getNumPrograms(), 1);
-    EXPECT_TRUE (p.getProgramName (0).isEmpty());
+    EXPECT_EQ (p.getProgramName (0), "Default");
 }
 
 TEST_F (FirstGenerationSend, NewSendsTakeTheNextBusAndAUserChoiceMovesTheCounterOn)

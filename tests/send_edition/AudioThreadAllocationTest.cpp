@@ -10,19 +10,30 @@
 
 namespace
 {
-// Both roads, 50 blocks each, with the bus attached and the lookahead delay running.
-int allocationsOrLocksWhileProcessing (juce::AudioProcessor& processor)
+// Both roads, 50 blocks each, with the bus attached and the lookahead delay running; the delay
+// takes a new length between them, as after a lookahead followed while stopped.
+template <typename Send>
+int allocationsOrLocksWhileProcessing (Send& processor)
 {
     kestrova::test::prepare (processor, 48000.0, 512);
     auto buffer = kestrova::test::makeBuffer (2, 512, [] (int, int i) { return (i % 17) * 0.05f - 0.4f; });
     juce::MidiBuffer midi;
-    const auto counts = kestrova::testing::countDuring ([&] {
-        for (int block = 0; block < 50; ++block)
-        {
-            processor.processBlock (buffer, midi);
-            processor.processBlockBypassed (buffer, midi);
-        }
-    });
+    kestrova::testing::AudioThreadCounts counts;
+    for (const int ms : { 0, 1000 })
+    {
+        if (ms > 0)
+            processor.setLookaheadMs (ms);
+        const auto c = kestrova::testing::countDuring ([&] {
+            for (int block = 0; block < 25; ++block)
+            {
+                processor.processBlock (buffer, midi);
+                processor.processBlockBypassed (buffer, midi);
+            }
+        });
+        counts.allocations += c.allocations;
+        counts.locks += c.locks;
+    }
+    EXPECT_EQ (processor.getDelaySamples(), 48000);
     return counts.allocations + counts.locks;
 }
 } // namespace

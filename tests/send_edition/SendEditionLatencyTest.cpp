@@ -32,9 +32,45 @@ TEST_F (SendEditionLatency, SetLookaheadClampsAndReportsAtOnce)
         auto xml = kestrova::test::stateXml (p);
         ASSERT_NE (xml, nullptr);
         EXPECT_EQ (xml->getIntAttribute ("lookaheadMs", -1), c.expectedMs);
-        // The delay line keeps its length until the next prepare.
-        EXPECT_EQ (p.getDelaySamples(), 0);
     }
+}
+
+TEST_F (SendEditionLatency, DelayFollowsEveryLatencyReportWithoutAnotherPrepare)
+{
+    KestrovaSendAudioProcessor p;
+    kestrova::test::prepare (p, 48000.0, 64);
+    juce::MidiBuffer midi;
+    const auto play = [&] {
+        auto buffer = kestrova::test::makeBuffer (2, 64, [] (int, int) { return 0.0f; });
+        p.processBlock (buffer, midi);
+    };
+    const auto expectDelay = [&] (int samples, const char* when) {
+        EXPECT_EQ (p.getLatencySamples(), samples) << when;
+        EXPECT_EQ (p.getDelaySamples(), samples) << when;
+    };
+
+    // The follow (or a state loaded while stopped) reports at once; the next block is delayed
+    // by it, also by the largest lookahead, without the host preparing again.
+    for (const int ms : { 100, 1000, 0 })
+    {
+        clock.advance (1000);
+        p.setLookaheadMs (ms);
+        play();
+        expectDelay (ms * 48, "set while stopped");
+    }
+
+    // A state loaded while blocks arrive changes neither until the next prepare.
+    clock.advance (10);
+    juce::MemoryBlock state;
+    juce::XmlElement withLookahead ("Parameters");
+    withLookahead.setAttribute ("lookaheadMs", 250);
+    juce::AudioProcessor::copyXmlToBinary (withLookahead, state);
+    p.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    play();
+    expectDelay (0, "loaded while playing");
+    kestrova::test::prepare (p, 48000.0, 64);
+    play();
+    expectDelay (12000, "prepared again");
 }
 
 TEST_F (SendEditionLatency, PrepareSizesTheDelayWithoutABlockCap)

@@ -74,8 +74,8 @@ TEST (SendEditionParameters, BusChoicesProgramsAndIdentity)
     EXPECT_EQ (processor.getName(), "SEND+KestrovaXENRA");
     EXPECT_EQ (processor.getNumPrograms(), 1);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
-    EXPECT_TRUE (processor.getProgramName (0).isEmpty());
-    EXPECT_TRUE (processor.getProgramName (7).isEmpty());
+    EXPECT_EQ (processor.getProgramName (0), "Default");
+    EXPECT_TRUE (processor.getProgramName (7).isEmpty()); // no such program
     EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
     EXPECT_FALSE (processor.acceptsMidi() || processor.producesMidi() || processor.isMidiEffect());
     EXPECT_EQ (processor.getLatencySamples(), 0);

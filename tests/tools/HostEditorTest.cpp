@@ -89,20 +89,32 @@ TEST (HostEditor, EditorOpensAndClosesWhileAudioPlays)
     EXPECT_EQ ((int) report["nonFiniteSamples"], 0);
 }
 
-// The edition receiver's own editor through its real bundle: a picture with content, and many
-// openings and closings while audio plays without a crash, a bad sample or memory that grows.
-TEST (HostEditor, EditionReceiverEditorSnapshotsAndSurvivesOpenCloseWhilePlaying)
+// The four plug-ins' own editors through their real bundles: a picture of the editor's size with
+// content, and many openings and closings while audio plays without a crash, a bad sample or
+// memory that grows.
+struct BundleEditor
+{
+    Bundle bundle;
+    int width, height;
+    const char* name;
+};
+
+class PluginEditor : public ::testing::TestWithParam<BundleEditor>
+{
+};
+
+TEST_P (PluginEditor, SnapshotsAndSurvivesOpenCloseWhilePlaying)
 {
     ScratchFolder folder;
-    const auto png = folder.file ("receiver.png");
-    const auto shot = runHost ({ "snapshot", bundlePath (Bundle::receiverXenra).getFullPathName(), png.getFullPathName(),
+    const auto png = folder.file ("editor.png");
+    const auto shot = runHost ({ "snapshot", bundlePath (GetParam().bundle).getFullPathName(), png.getFullPathName(),
                                  "--settle-ms", "800" });
     ASSERT_EQ (shot.exitCode, 0) << shot.output;
 
     const auto image = juce::ImageFileFormat::loadFrom (png);
     ASSERT_TRUE (image.isValid());
-    EXPECT_EQ (image.getWidth(), 800);
-    EXPECT_EQ (image.getHeight(), 600);
+    EXPECT_EQ (image.getWidth(), GetParam().width);
+    EXPECT_EQ (image.getHeight(), GetParam().height);
 
     // Painted, not an empty window: many different colours across the picture.
     std::set<juce::uint32> colours;
@@ -111,7 +123,7 @@ TEST (HostEditor, EditionReceiverEditorSnapshotsAndSurvivesOpenCloseWhilePlaying
             colours.insert (image.getPixelAt (x, y).getARGB());
     EXPECT_GT (colours.size(), 50u);
 
-    const auto run = runHost ({ "editor-cycles", bundlePath (Bundle::receiverXenra).getFullPathName(), "--cycles", "40",
+    const auto run = runHost ({ "editor-cycles", bundlePath (GetParam().bundle).getFullPathName(), "--cycles", "40",
                                 "--open-ms", "60" },
                               120000);
     ASSERT_EQ (run.exitCode, 0) << run.output;
@@ -122,3 +134,10 @@ TEST (HostEditor, EditionReceiverEditorSnapshotsAndSurvivesOpenCloseWhilePlaying
     // An editor that leaked its background alone would add about 2 MB per opening.
     EXPECT_LT ((juce::int64) report["rssAtEndKb"] - (juce::int64) report["rssAfterWarmUpKb"], 32 * 1024) << run.output;
 }
+
+INSTANTIATE_TEST_SUITE_P (Bundles, PluginEditor,
+                          ::testing::Values (BundleEditor { Bundle::receiverXenra, 800, 600, "ReceiverXenra" },
+                                             BundleEditor { Bundle::sendXenra, 800, 600, "SendXenra" },
+                                             BundleEditor { Bundle::receiver, 1000, 600, "Receiver" },
+                                             BundleEditor { Bundle::send, 333, 600, "Send" }),
+                          [] (const auto& info) { return std::string (info.param.name); });

@@ -1,6 +1,10 @@
-// A plug-in whose editor paints a known picture, so that the host's snapshot can be checked pixel
-// by pixel: four coloured quarters with a white square in the middle.
-#include <juce_audio_processors/juce_audio_processors.h>
+// A plug-in for checking the host itself. Its editor paints a known picture, so that the host's
+// snapshot can be checked pixel by pixel: four coloured quarters with a white square in the
+// middle. Its processBlock allocates once per block (and frees the previous block's), so that the
+// host's count of the heap calls made inside a bundle's process call can be checked.
+#include "tests/support/StubProcessor.h"
+
+#include <memory>
 
 namespace
 {
@@ -20,31 +24,26 @@ public:
     }
 };
 
-class ProbeProcessor : public juce::AudioProcessor
+class ProbeProcessor : public kestrova::test::StubProcessor
 {
 public:
     ProbeProcessor()
-        : AudioProcessor (BusesProperties().withInput ("In", juce::AudioChannelSet::stereo())
-                                           .withOutput ("Out", juce::AudioChannelSet::stereo()))
+        : StubProcessor ("SnapshotProbe", BusesProperties().withInput ("In", juce::AudioChannelSet::stereo())
+                                                           .withOutput ("Out", juce::AudioChannelSet::stereo()))
     {
     }
 
-    const juce::String getName() const override { return "SnapshotProbe"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override
+    {
+        lastBlock.reset (new char[8]);
+        lastBlock[0] = 1;
+    }
     juce::AudioProcessorEditor* createEditor() override { return new ProbeEditor (*this); }
     bool hasEditor() const override { return true; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
     const juce::String getProgramName (int) override { return "Default"; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
+
+private:
+    std::unique_ptr<char[]> lastBlock;
 };
 } // namespace
 

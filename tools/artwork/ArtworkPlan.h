@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/layout/ColumnRules.h"
 #include "receiver/EditorLayout.h"
 #include "receiver_edition/EditorLayout.h"
 #include "send/EditorLayout.h"
@@ -84,14 +85,14 @@ namespace detail
 
     constexpr bool sameSize (Bounds a, Bounds b) { return a.width == b.width && a.height == b.height; }
 
-    // The family's fader column: 36 pixels in the editions, 40 in the first-generation send.
-    inline constexpr int editionFaderColumn = 36;
-    inline constexpr int sendFaderColumn = 40;
+    inline constexpr int editionFaderColumn = kestrova::layout::editionFaderColumnWidth;
+    inline constexpr int sendFaderColumn = kestrova::layout::sendFaderColumnWidth;
 
-    // A selector button (four columns, 4-pixel margins, a 20-pixel number label above each).
+    // A key of a four-choice selector, at the origin.
     constexpr Bounds selectorButton (Bounds selector)
     {
-        return { 0, 0, (selector.width - (4 * 4 + 4)) / 4, selector.height - 28 };
+        const auto key = kestrova::layout::selectorColumn (selector.width, selector.height, 4, 0).button;
+        return { 0, 0, key.width, key.height };
     }
 
     namespace rx = kestrova::receiver_edition::layout;
@@ -123,9 +124,6 @@ namespace detail
     inline constexpr int r1ScalePixelHeight = r1::thresholdScaleHeight * pixelScale;
 }
 
-// The scale picture is the one resource whose file is not the shown size times pixelScale (the
-// look-and-feel stretches it unevenly); width and height here are the file's own pixels divided
-// by pixelScale, rounded down.
 inline constexpr ResourceSet receiverEditionResources[] {
     { "vu_", 4, 86, 0, detail::rx::vuMeter.bounds.width, detail::rx::vuMeter.bounds.height, Picture::vuFrame },
     { "GATE_", 5, 129, 0, detail::rx::sidechainMeter.bounds.width, detail::rx::sidechainMeter.bounds.height, Picture::levelFrame },
@@ -154,6 +152,9 @@ inline constexpr ResourceSet sendEditionResources[] {
     { "sendbackgroundtwo", 0, 1, 0, detail::sx::editorWidth, detail::sx::editorHeight, Picture::background },
 };
 
+// The threshold scale is the one picture whose file is not its shown size times pixelScale (the
+// look-and-feel stretches it unevenly); its width and height here are the file's own pixels
+// divided by pixelScale.
 inline constexpr ResourceSet receiverResources[] {
     { "amount_", 4, 257, 1, detail::rotaryArea (detail::r1::amountKnob).width, detail::rotaryArea (detail::r1::amountKnob).height, Picture::knobFrame },
     { "attack_", 4, 129, 1, detail::rotaryArea (detail::r1::attackKnob).width, detail::rotaryArea (detail::r1::attackKnob).height, Picture::knobFrame },

@@ -58,11 +58,11 @@ namespace
     }
 
     // Labels either side of a two-way switch, naming what each end chooses.
-    void switchEnds (juce::Graphics& g, const ComponentPlace& p, const juce::String& left, const juce::String& right)
+    void switchEnds (juce::Graphics& g, const ComponentPlace& p, const juce::String& left, const juce::String& right, float height = 9.0f)
     {
         const auto r = boundsOf (p);
-        drawTextAt (g, left, { r.getX() - 84.0f, r.getY(), 80.0f, r.getHeight() }, juce::Justification::centredRight, 8.0f, colours::caption, 0.04f);
-        drawTextAt (g, right, { r.getRight() + 4.0f, r.getY(), 80.0f, r.getHeight() }, juce::Justification::centredLeft, 8.0f, colours::caption, 0.04f);
+        drawTextAt (g, left, { r.getX() - 84.0f, r.getY(), 80.0f, r.getHeight() }, juce::Justification::centredRight, height, colours::caption, 0.04f);
+        drawTextAt (g, right, { r.getRight() + 4.0f, r.getY(), 80.0f, r.getHeight() }, juce::Justification::centredLeft, height, colours::caption, 0.04f);
     }
 
     float meterProportionOf (float db) { return float (geometry::meterProportion (db)); }
@@ -87,7 +87,7 @@ void drawReceiverEditionBackground (juce::Graphics& g)
     captionAbove (g, l::receiverKnob, "RECEIVER", 10.0f);
     drawDetentNumbers (g, knobAreaOf (l::receiverKnob));
     captionBelow (g, l::thresholdFader, "THRESHOLD");
-    drawLevelScale (g, columnOf (l::thresholdFader, 36), true, thresholdProportionOf, thresholdMarks, 6);
+    drawLevelScale (g, columnOf (l::thresholdFader, kestrova::layout::editionFaderColumnWidth), true, thresholdProportionOf, thresholdMarks, 6);
 
     captionAbove (g, l::attackKnob, "ATTACK");
     captionAbove (g, l::releaseKnob, "RELEASE");
@@ -117,7 +117,7 @@ void drawSendEditionBackground (juce::Graphics& g)
     captionAbove (g, l::compMakeupKnob, "MAKEUP");
 
     captionAbove (g, l::eqButton, "EQ");
-    switchEnds (g, l::directionSwitch, juce::String::fromUTF8 ("COMP \xe2\x80\xba EQ"), juce::String::fromUTF8 ("EQ \xe2\x80\xba COMP"));
+    switchEnds (g, l::directionSwitch, juce::String::fromUTF8 ("COMP \xe2\x80\xba EQ"), juce::String::fromUTF8 ("EQ \xe2\x80\xba COMP"), 8.0f);
     // The band titles share the row of the EQ switch's caption, above the order switch's labels.
     const float groupTop = float (l::eqButton.bounds.y) - captionGap - 1.0f;
     groupTitle (g, "LOW", boundsOf (l::lowShelfGainKnob).getCentreX(), groupTop);
@@ -134,7 +134,7 @@ void drawSendEditionBackground (juce::Graphics& g)
     captionAbove (g, l::busKnob, "SEND", 10.0f);
     drawDetentNumbers (g, knobAreaOf (l::busKnob));
     captionBelow (g, l::gateFader, "GATE");
-    drawLevelScale (g, columnOf (l::gateFader, 36), true, meterProportionOf, meterMarks, 6);
+    drawLevelScale (g, columnOf (l::gateFader, kestrova::layout::editionFaderColumnWidth), true, meterProportionOf, meterMarks, 6);
 }
 
 void drawReceiverBackground (juce::Graphics& g)

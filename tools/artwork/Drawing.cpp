@@ -92,6 +92,7 @@ void drawValueArc (juce::Graphics& g, juce::Point<float> centre, float radius, f
 void drawKnobFace (juce::Graphics& g, juce::Point<float> centre, float radius)
 {
     const auto body = juce::Rectangle<float> (2 * radius, 2 * radius).withCentre (centre);
+    // Drop shadow, lit body, a rim catching the light from above, then the dished cap.
     g.setColour (juce::Colours::black.withAlpha (0.55f));
     g.fillEllipse (body.expanded (radius * 0.04f + 0.5f).translated (0.0f, radius * 0.05f));
     g.setGradientFill (juce::ColourGradient (colours::bodyLight, centre.x, body.getY(),
@@ -109,7 +110,7 @@ void drawKnobFace (juce::Graphics& g, juce::Point<float> centre, float radius)
 void drawPointer (juce::Graphics& g, juce::Point<float> centre, float faceRadius, double position)
 {
     const float angle = geometry::knobAngle (position);
-    const float width = juce::jmax (1.4f, faceRadius * 0.10f);
+    const float width = juce::jlimit (1.4f, 5.0f, faceRadius * 0.10f);
     juce::Line<float> line (onCircle (centre, faceRadius * 0.30f, angle), onCircle (centre, faceRadius * 0.84f, angle));
     g.setColour (colours::pointer);
     g.drawLine (line, width);
@@ -131,6 +132,52 @@ void drawKnob (juce::Graphics& g, float w, float h, double position)
 }
 
 //==================================================================================================
+namespace
+{
+    // The dB scale: an arc with a tick at every point of the frame table, labelled where the labels
+    // have room.
+    void drawVuScale (juce::Graphics& g, juce::Point<float> pivot, float r, float h)
+    {
+        const float big = h * 0.075f, small = h * 0.045f;
+        // The arc from 10 to 22 dB is drawn heavier: that much reduction is heard as a duck.
+        g.setColour (colours::caption);
+        g.strokePath (arcPath (pivot, r, geometry::vuAngle (0), geometry::vuAngle (85)), juce::PathStrokeType (1.0f));
+        g.setColour (colours::caption.withAlpha (0.55f));
+        g.strokePath (arcPath (pivot, r + small * 0.5f, geometry::vuAngle (0), geometry::vuAngle (22)),
+                      juce::PathStrokeType (small));
+
+        const float labelHeight = h * 0.085f;
+        for (const auto& mark : geometry::vuMarks)
+        {
+            const float a = geometry::vuAngle (float (mark.frame));
+            const bool labelled = mark.db != 12 && mark.db != 18 && mark.db != 22;
+            g.setColour (colours::text);
+            g.drawLine (juce::Line<float> (onCircle (pivot, r, a), onCircle (pivot, r + (labelled ? big : small), a)), labelled ? 1.4f : 1.0f);
+            if (labelled)
+            {
+                const auto at = onCircle (pivot, r + big + labelHeight * 0.75f, a);
+                drawTextAt (g, juce::String (int (mark.db)), juce::Rectangle<float> (labelHeight * 2.0f, labelHeight * 1.2f).withCentre (at),
+                            juce::Justification::centred, labelHeight, colours::text);
+            }
+        }
+    }
+
+    // The hood that hides the needle's pivot below the face.
+    void drawNeedleHood (juce::Graphics& g, juce::Point<float> pivot, float r, juce::Rectangle<float> face)
+    {
+        juce::Path hood;
+        hood.addCentredArc (pivot.x, pivot.y, r * 0.46f, r * 0.46f, 0.0f, -juce::MathConstants<float>::halfPi, juce::MathConstants<float>::halfPi, true);
+        hood.closeSubPath();
+        g.saveState();
+        g.reduceClipRegion (face.toNearestInt());
+        g.setColour (juce::Colour (0xff1c1b1e));
+        g.fillPath (hood);
+        g.setColour (juce::Colour (0xff3c3a3f));
+        g.strokePath (hood, juce::PathStrokeType (1.0f));
+        g.restoreState();
+    }
+}
+
 void drawVuFace (juce::Graphics& g, float w, float h)
 {
     g.fillAll (colours::vuBack);
@@ -143,46 +190,12 @@ void drawVuFace (juce::Graphics& g, float w, float h)
 
     const auto f = geometry::vuFrame (w, h);
     const juce::Point<float> pivot (f.pivotX, f.pivotY);
-    const float r = f.scaleRadius;
-    const float big = h * 0.075f, small = h * 0.045f;
-
-    // The arc from 10 to 22 dB is drawn heavier: that much reduction is heard as a duck.
-    g.setColour (colours::caption);
-    g.strokePath (arcPath (pivot, r, geometry::vuAngle (0), geometry::vuAngle (85)), juce::PathStrokeType (1.0f));
-    g.setColour (colours::caption.withAlpha (0.55f));
-    g.strokePath (arcPath (pivot, r + small * 0.5f, geometry::vuAngle (0), geometry::vuAngle (22)),
-                  juce::PathStrokeType (small));
-
+    drawVuScale (g, pivot, f.scaleRadius, h);
     const float labelHeight = h * 0.085f;
-    for (const auto& mark : geometry::vuMarks)
-    {
-        const float a = geometry::vuAngle (float (mark.frame));
-        const bool labelled = mark.db != 12 && mark.db != 18 && mark.db != 22;
-        const float len = labelled ? big : small;
-        g.setColour (colours::text);
-        g.drawLine (juce::Line<float> (onCircle (pivot, r, a), onCircle (pivot, r + len, a)), labelled ? 1.4f : 1.0f);
-        if (labelled)
-        {
-            const auto at = onCircle (pivot, r + big + labelHeight * 0.75f, a);
-            drawTextAt (g, juce::String (int (mark.db)), juce::Rectangle<float> (labelHeight * 2.0f, labelHeight * 1.2f).withCentre (at),
-                        juce::Justification::centred, labelHeight, colours::text);
-        }
-    }
     drawTextAt (g, "dB", { 0.0f, h * 0.40f, w, labelHeight * 1.3f }, juce::Justification::centred, labelHeight * 1.05f, colours::caption);
     drawTextAt (g, "GAIN REDUCTION", { 0.0f, h * 0.53f, w, labelHeight * 1.2f }, juce::Justification::centred,
                 labelHeight * 0.78f, colours::faint, 0.14f);
-
-    // The hood over the needle's pivot.
-    juce::Path hood;
-    hood.addCentredArc (pivot.x, pivot.y, r * 0.46f, r * 0.46f, 0.0f, -juce::MathConstants<float>::halfPi, juce::MathConstants<float>::halfPi, true);
-    hood.closeSubPath();
-    g.saveState();
-    g.reduceClipRegion (face.toNearestInt());
-    g.setColour (juce::Colour (0xff1c1b1e));
-    g.fillPath (hood);
-    g.setColour (juce::Colour (0xff3c3a3f));
-    g.strokePath (hood, juce::PathStrokeType (1.0f));
-    g.restoreState();
+    drawNeedleHood (g, pivot, f.scaleRadius, face);
 }
 
 void drawNeedle (juce::Graphics& g, float w, float h, int frame)
@@ -194,7 +207,7 @@ void drawNeedle (juce::Graphics& g, float w, float h, int frame)
     g.saveState();
     g.reduceClipRegion (juce::Rectangle<float> (w, h).reduced (3.0f).toNearestInt());
     g.setColour (juce::Colours::black.withAlpha (0.45f));
-    g.drawLine (needle.withShortenedStart (0.0f), 3.2f);
+    g.drawLine (needle, 3.2f);
     g.setColour (colours::accent);
     g.drawLine (needle, 1.6f);
     g.restoreState();

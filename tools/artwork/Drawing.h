@@ -25,7 +25,7 @@ namespace colours
     inline const juce::Colour green { 0xff7ee0a1 };     // joined, all good
     inline const juce::Colour amber { 0xffffb52e };     // waiting, needs attention
     inline const juce::Colour text { 0xffe8e8ec };
-    inline const juce::Colour caption { 0xffa4a4ae };
+    inline const juce::Colour caption { 0xffb2b2bc };
     inline const juce::Colour faint { 0xff6c6c76 };
     inline const juce::Colour pointer { 0xfff2f2f4 };
     inline const juce::Colour unlit { 0xff3a3a41 };
@@ -38,7 +38,7 @@ juce::Font textFont (float height, float letterSpacing = 0.0f);
 // Text
 juce::String dbText (int db);
 void drawCaption (juce::Graphics& g, const juce::String& text, float centreX, float top,
-                  float height = 9.5f, juce::Colour colour = colours::caption);
+                  float height = 10.0f, juce::Colour colour = colours::caption);
 void drawTextAt (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, juce::Justification j,
                  float height, juce::Colour colour, float letterSpacing = 0.0f);
 

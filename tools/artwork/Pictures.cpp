@@ -11,14 +11,14 @@ namespace
 {
     namespace r1 = kestrova::receiver::layout;
 
-    // The first-generation threshold fader's slider area is 80 wide; the look-and-feel centres
-    // the frame and the scale on its middle.
-    constexpr int thresholdCentreX = r1::thresholdFader.bounds.width / 2;
+    // The first-generation threshold fader's slider area (the framework's layout: full width,
+    // 255 high below the thumb indent).
+    const juce::Rectangle<int> thresholdSliderArea (0, r1::thresholdTrackTop, r1::thresholdFader.bounds.width, r1::thresholdFrameHeight);
 
     juce::Rectangle<float> shownArea (const ResourceSet& s)
     {
         if (s.picture == Picture::thresholdScale)
-            return thresholdScaleShownArea();
+            return placeThresholdFader (thresholdSliderArea).scale.withZeroOrigin();
         return { float (s.width), float (s.height) };
     }
 
@@ -52,11 +52,16 @@ namespace
     }
 }
 
-juce::Rectangle<float> thresholdScaleShownArea()
+ThresholdFaderPlacement placeThresholdFader (juce::Rectangle<int> area)
 {
-    const float pixelW = float (detail::r1ScalePixelWidth), pixelH = float (detail::r1ScalePixelHeight);
-    const int e = int (255.0f / pixelH * pixelW);
-    return { float (int (float (e) * 1.33f)), float (r1::thresholdScaleHeight) };
+    const int cx = area.getX() + area.getWidth() / 2;
+    const int e = int (255.0f / float (detail::r1ScalePixelHeight) * float (detail::r1ScalePixelWidth));
+    const int h = int (255.0f / float (r1::thresholdFrameHeight * pixelScale) * float (detail::r1ThresholdFrameWidth * pixelScale));
+    ThresholdFaderPlacement p;
+    p.scale = { float (int (double (cx - e / 2) - 2.5)), float (int (float (area.getY()) + 33.0f)),
+                float (int (float (e) * 1.33f)), 186.0f };
+    p.frame = { float (cx - h / 2), float (area.getY()), float (h), 255.0f };
+    return p;
 }
 
 PictureRenderer::PictureRenderer (Bundle b) : bundle (b) {}
@@ -75,9 +80,8 @@ void PictureRenderer::prepare()
             drawVuFace (g, shown.getWidth(), shown.getHeight());
         else if (set.picture == Picture::thresholdScale)
         {
-            const int e = int (255.0f / float (detail::r1ScalePixelHeight) * float (detail::r1ScalePixelWidth));
-            const int left = int ((double (thresholdCentreX - e / 2)) - 2.5);
-            drawThresholdScale (g, shown.getWidth(), shown.getHeight(), float (thresholdCentreX - left));
+            const auto placed = placeThresholdFader (thresholdSliderArea);
+            drawThresholdScale (g, shown.getWidth(), shown.getHeight(), placed.frame.getCentreX() - placed.scale.getX());
         }
         else
             drawBackground (g, bundle);

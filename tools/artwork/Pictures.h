@@ -30,8 +30,14 @@ private:
     juce::Image renderFresh (const ResourceSet& set, int frame) const;
 };
 
-// The size the first-generation threshold scale picture is shown at, as the look-and-feel places
-// it (186 pixels high, 1.33 times the width the picture's aspect gives at 255 pixels high).
-juce::Rectangle<float> thresholdScaleShownArea();
+// Where the first-generation look-and-feel draws the threshold fader's pictures inside the slider
+// area it is given: the frame 255 high from the area's top, centred on its middle; the scale
+// 33 lower, 186 high and 1.33 times as wide as its picture's aspect gives at 255 high, a little
+// left of the middle.
+struct ThresholdFaderPlacement
+{
+    juce::Rectangle<float> frame, scale;
+};
+ThresholdFaderPlacement placeThresholdFader (juce::Rectangle<int> sliderArea);
 
 } // namespace kestrova::artwork

@@ -2,7 +2,7 @@
 
 #include "tools/artwork/Drawing.h"
 
-#include <cstring>
+#include <string_view>
 
 namespace kestrova::artwork
 {
@@ -23,7 +23,7 @@ namespace
         const ResourceSet& set (const char* stem) const
         {
             for (const auto& s : resourcesOf (bundle))
-                if (std::strcmp (s.stem, stem) == 0)
+                if (std::string_view (s.stem) == stem)
                     return s;
             throw std::runtime_error (std::string ("no picture ") + stem);
         }
@@ -82,12 +82,12 @@ namespace
 
         void selector (const ComponentPlace& p, const char* onStem, const char* offStem, int lit)
         {
-            const int cw = (p.bounds.width - 20) / 4;
             for (int i = 0; i < 4; ++i)
             {
-                const float x = float (p.bounds.x + 4 + i * (cw + 4));
-                drawTextAt (g, juce::String (i + 1), { x, float (p.bounds.y + 4), float (cw), 20.0f }, juce::Justification::centred, 12.0f, juce::Colours::white);
-                fitted (i == lit ? onStem : offStem, { x, float (p.bounds.y + 24), float (cw), float (p.bounds.height - 28) });
+                const auto column = kestrova::layout::selectorColumn (p.bounds.width, p.bounds.height, 4, i);
+                const auto inEditor = [&p] (Bounds b) { return rectOf ({ p.bounds.x + b.x, p.bounds.y + b.y, b.width, b.height }); };
+                drawTextAt (g, juce::String (i + 1), inEditor (column.label), juce::Justification::centred, 12.0f, juce::Colours::white);
+                fitted (i == lit ? onStem : offStem, inEditor (column.button));
             }
         }
 
@@ -107,7 +107,7 @@ namespace
         c.fitted ("ButtonOFF", rectOf (l::bypassButton.bounds));
         c.knob ("smallKnob_", 43, l::receiverKnob, "Recv  2");
         c.stretched ("GATE_", 88, rectOf (l::sidechainMeter.bounds));
-        c.stretched ("GATE_knob_", 30, rectOf (kestrova::layout::faderColumn (l::thresholdFader, 36)));
+        c.stretched ("GATE_knob_", 30, rectOf (kestrova::layout::faderColumn (l::thresholdFader, kestrova::layout::editionFaderColumnWidth)));
         c.textBox (l::thresholdFader, "-35 dB");
         c.knob ("smallKnob_", 30, l::attackKnob, "70 ms");
         c.knob ("smallKnob_", 70, l::releaseKnob, "400 ms");
@@ -148,7 +148,7 @@ namespace
         c.fitted ("ButtonOFF", rectOf (l::sendBypassButton.bounds));
         c.knob ("smallKnob_", 19, l::busKnob, "Bus 1");
         c.stretched ("GATE_", 100, rectOf (l::inputMeter.bounds));
-        c.stretched ("GATE_knob_", 43, rectOf (kestrova::layout::faderColumn (l::gateFader, 36)));
+        c.stretched ("GATE_knob_", 43, rectOf (kestrova::layout::faderColumn (l::gateFader, kestrova::layout::editionFaderColumnWidth)));
         c.textBox (l::gateFader, "-40 dB");
         c.label (l::versionLabel, "version X-3.1.0");
         c.label (l::manualLink, "Manual");
@@ -170,17 +170,10 @@ namespace
         for (const auto* p : { &l::attackCaption, &l::releaseCaption, &l::thresholdCaption, &l::amountCaption, &l::syncCaption, &l::lookaheadCaption })
             c.label (*p, p->text);
 
-        // The fader: frame and scale placed by the look-and-feel's rule from the slider area.
-        const auto area = juce::Rectangle<float> (float (l::thresholdFader.bounds.x), float (l::thresholdFader.bounds.y + l::thresholdTrackTop),
-                                                  float (l::thresholdFader.bounds.width), float (l::thresholdFrameHeight));
-        const float cx = area.getX() + float (l::thresholdFader.bounds.width / 2);
-        const auto& scale = c.set ("threshold_scale");
-        const int e = int (255.0f / float (pixelHeight (scale)) * float (pixelWidth (scale)));
-        const float scaleX = float (int (double (int (cx) - e / 2) - 2.5));
-        c.stretched ("threshold_scale", 0, { scaleX, area.getY() + 33.0f, float (int (float (e) * 1.33f)), 186.0f });
-        const auto& frames = c.set ("threshold_");
-        const int h = int (255.0f / float (pixelHeight (frames)) * float (pixelWidth (frames)));
-        c.stretched ("threshold_", 40, { cx - float (h / 2), area.getY(), float (h), 255.0f });
+        const auto placed = placeThresholdFader ({ l::thresholdFader.bounds.x, l::thresholdFader.bounds.y + l::thresholdTrackTop,
+                                                   l::thresholdFader.bounds.width, l::thresholdFrameHeight });
+        c.stretched ("threshold_scale", 0, placed.scale);
+        c.stretched ("threshold_", 40, placed.frame);
         c.textBox (l::thresholdFader, "-35 dB");
 
         c.stretched ("vu_", 45, rectOf (l::vuMeter.bounds));
@@ -200,7 +193,7 @@ namespace
         c.stretched ("kestrovaSendBGv2", 0, { 0, 0, float (l::editorWidth), float (l::editorHeight) });
         c.selector (l::sendSelector, "sendButtonOnv2", "sendButtonOffv2", 0);
         c.stretched ("GATE_", 90, rectOf (l::inputMeter.bounds));
-        c.stretched ("GATE_knob_", 43, rectOf (kestrova::layout::faderColumn (l::gateSlider, 40)));
+        c.stretched ("GATE_knob_", 43, rectOf (kestrova::layout::faderColumn (l::gateSlider, kestrova::layout::sendFaderColumnWidth)));
         c.textBox (l::gateSlider, "-40 dB");
         c.label (l::gateLabel, "GATE");
         c.label (l::versionLabel, "version 3.1.0");

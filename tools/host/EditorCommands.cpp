@@ -124,6 +124,29 @@ void sleepMs (int ms)
 {
     std::this_thread::sleep_for (std::chrono::milliseconds (ms));
 }
+
+// What both commands start with once their arguments are read: a display, a bus of the plug-in's
+// own and the bundle loaded and prepared. 0 when the command can go on, else its exit code (the
+// reason printed).
+int loadWithDisplay (const char* command, const juce::String& bundlePath, LoadedPlugin& plugin)
+{
+    if (! haveDisplay())
+    {
+        std::cerr << "kestrova_host: " << command << " needs an X display (run it under scripts/with-display.sh)\n";
+        return 2;
+    }
+
+    usePrivateBusUnlessGiven();
+
+    if (const auto loaded = loadForEditor (bundlePath, plugin); loaded.failed())
+    {
+        std::cerr << "kestrova_host: " << loaded.getErrorMessage() << "\n";
+        release (plugin);
+        return 1;
+    }
+
+    return 0;
+}
 } // namespace
 
 int runSnapshotCommand (const juce::StringArray& args)
@@ -139,21 +162,10 @@ int runSnapshotCommand (const juce::StringArray& args)
         return 2;
     }
 
-    if (! haveDisplay())
-    {
-        std::cerr << "kestrova_host: snapshot needs an X display (run it under scripts/with-display.sh)\n";
-        return 2;
-    }
-
-    usePrivateBusUnlessGiven();
     LoadedPlugin plugin;
 
-    if (const auto loaded = loadForEditor (bundlePath, plugin); loaded.failed())
-    {
-        std::cerr << "kestrova_host: " << loaded.getErrorMessage() << "\n";
-        release (plugin);
-        return 1;
-    }
+    if (const auto failed = loadWithDisplay ("snapshot", bundlePath, plugin); failed != 0)
+        return failed;
 
     std::unique_ptr<EditorWindow> window;
     callOnMessageThread ([&] { window = openEditor (*plugin.instance); });
@@ -219,21 +231,10 @@ int runEditorCyclesCommand (const juce::StringArray& args)
         return 2;
     }
 
-    if (! haveDisplay())
-    {
-        std::cerr << "kestrova_host: editor-cycles needs an X display (run it under scripts/with-display.sh)\n";
-        return 2;
-    }
-
-    usePrivateBusUnlessGiven();
     LoadedPlugin plugin;
 
-    if (const auto loaded = loadForEditor (bundlePath, plugin); loaded.failed())
-    {
-        std::cerr << "kestrova_host: " << loaded.getErrorMessage() << "\n";
-        release (plugin);
-        return 1;
-    }
+    if (const auto failed = loadWithDisplay ("editor-cycles", bundlePath, plugin); failed != 0)
+        return failed;
 
     std::atomic<bool> playing { true };
     std::atomic<long> blocks { 0 }, nonFinite { 0 };

@@ -5,12 +5,14 @@
 //   kestrova_host describe BUNDLE.vst3 [--shm-prefix P]   (the render's out-of-process scan)
 //   kestrova_host snapshot BUNDLE.vst3 OUT.png [--settle-ms N]     (needs an X display)
 //   kestrova_host editor-cycles BUNDLE.vst3 [--cycles N] [--open-ms N]   (needs an X display)
+//   kestrova_host state BUNDLE.vst3 STATE_FILE... [--blocks N] [--long-block N]   (states as a host restores them)
 // tools/host/README.md describes the scenario format.
 #include "tools/host/EditorCommands.h"
 #include "tools/host/InfoCommand.h"
 #include "tools/host/MessageThread.h"
 #include "tools/host/PluginLoader.h"
 #include "tools/host/Renderer.h"
+#include "tools/host/StateCommand.h"
 
 #include <iostream>
 
@@ -23,7 +25,9 @@ int usage()
                  " [--report FILE]\n"
                  "                          [--after FILE] [--loaded FILE]\n"
                  "       kestrova_host snapshot BUNDLE.vst3 OUT.png [--settle-ms N]\n"
-                 "       kestrova_host editor-cycles BUNDLE.vst3 [--cycles N] [--open-ms N]\n";
+                 "       kestrova_host editor-cycles BUNDLE.vst3 [--cycles N] [--open-ms N]\n"
+                 "       kestrova_host state BUNDLE.vst3 STATE_FILE... [--sample-rate SR] [--block N] [--blocks N]"
+                 " [--long-block N]\n";
     return 2;
 }
 } // namespace
@@ -41,7 +45,7 @@ int main (int argc, char* argv[])
     const auto command = args[0];
     args.remove (0);
 
-    if (! juce::StringArray { "info", "render", "describe", "snapshot", "editor-cycles" }.contains (command))
+    if (! juce::StringArray { "info", "render", "describe", "snapshot", "editor-cycles", "state" }.contains (command))
         return usage();
 
     return kestrova::host::runWithMessageLoop ([&]
@@ -52,6 +56,7 @@ int main (int argc, char* argv[])
                  : command == "describe" ? kestrova::host::runDescribeCommand (args)
                  : command == "snapshot" ? kestrova::host::runSnapshotCommand (args)
                  : command == "editor-cycles" ? kestrova::host::runEditorCyclesCommand (args)
+                 : command == "state" ? kestrova::host::runStateCommand (args)
                                          : kestrova::host::runRenderCommand (args);
         }
         catch (const std::exception& e)

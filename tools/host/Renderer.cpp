@@ -1,6 +1,7 @@
 #include "tools/host/Renderer.h"
 
 #include "tools/host/CommandLine.h"
+#include "tools/host/HeapCalls.h"
 #include "tools/host/HostError.h"
 #include "tools/host/LevelPlot.h"
 #include "tools/host/MessageThread.h"
@@ -23,7 +24,8 @@ namespace
 {
 struct LatencyRecord
 {
-    int prepared = 0, afterRender = 0, afterSettle = 0;
+    int prepared = 0; // at the start of the pass, after preparing when the host prepares again
+    int afterRender = 0, afterSettle = 0;
 };
 
 struct PluginSlot
@@ -34,6 +36,8 @@ struct PluginSlot
     std::vector<LatencyRecord> latencies; // one per pass
     size_t nextChange = 0;             // the first timed change not yet made in this pass
     juce::var finalParameters;         // every parameter's value once the render has settled
+    HeapCalls processHeapCalls;        // made by its bundle inside its process calls, from the first block on
+    LoadedModule bundleCode;           // where its bundle's code lies
 };
 
 struct TrackState
@@ -42,6 +46,20 @@ struct TrackState
     juce::AudioBuffer<float> input, output;
     std::vector<std::unique_ptr<PluginSlot>> chain;
 };
+
+// Where the plug-in's bundle lies in memory: its IComponent's vtable is part of the bundle.
+LoadedModule bundleCodeOf (juce::AudioPluginInstance& plugin)
+{
+    struct ComponentOf : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        const void* component = nullptr;
+    } visitor;
+
+    plugin.getExtensions (visitor);
+    return visitor.component != nullptr ? LoadedModule::containing (*static_cast<const void* const*> (visitor.component))
+                                        : LoadedModule {};
+}
 
 // The order in which `count` participants take their turn in one block: identity without a seed,
 // otherwise a seeded shuffle that every process computes alike.
@@ -138,6 +156,7 @@ public:
 
                         p.setNonRealtime (! scenario.realtime);
                         p.setPlayHead (&playHead);
+                        slot->bundleCode = bundleCodeOf (p);
                         slot->appliedSettings = applyParameters (p, slot->plugin.description.name, spec.parameters);
                         t->chain.push_back (std::move (slot));
                     }
@@ -152,11 +171,21 @@ public:
             fail (error);
     }
 
+    // As a DAW opening a project: prepare, restore the saved states, then play each pass. A host
+    // that prepares again does so after the restore and before every later pass; one that does
+    // not (prepareAgain false) only compensates the latencies the plug-ins report.
     void run()
     {
+        prepareAll();
+
+        if (restoreStates() && scenario.prepareAgain)
+            prepareAll();
+
         for (int pass = 0; pass < scenario.passes; ++pass)
         {
-            prepareAll();
+            if (pass > 0 && scenario.prepareAgain)
+                prepareAll();
+
             record ([] (LatencyRecord& r, int l) { r.prepared = l; }, true);
             renderPass (pass);
             record ([] (LatencyRecord& r, int l) { r.afterRender = l; }, false);
@@ -164,12 +193,19 @@ public:
             if (pass == scenario.passes - 1 && barrier != nullptr)
                 barrier->finish();
 
-            if (scenario.settleMs > 0)
-                std::this_thread::sleep_for (std::chrono::milliseconds (scenario.settleMs));
+            if (hasStoppedChanges (pass))
+            {
+                stopTransport();
+                settle();
+                makeStoppedChanges (pass);
+            }
+
+            settle();
 
             record ([] (LatencyRecord& r, int l) { r.afterSettle = l; }, false);
         }
 
+        saveStates();
         captureFinalParameters();
     }
 
@@ -247,13 +283,145 @@ private:
                 }
         });
 
+        waitForLatencyReports (allPlugins());
+    }
+
+    std::vector<juce::AudioPluginInstance*> allPlugins() const
+    {
         std::vector<juce::AudioPluginInstance*> all;
 
         for (auto& t : tracks)
             for (auto& p : t->chain)
                 all.push_back (p->plugin.instance.get());
 
-        waitForLatencyReports (all);
+        return all;
+    }
+
+    void settle()
+    {
+        if (scenario.settleMs > 0)
+            std::this_thread::sleep_for (std::chrono::milliseconds (scenario.settleMs));
+    }
+
+    // True when some plug-in had a state to restore.
+    bool restoreStates()
+    {
+        bool any = false;
+        juce::String error;
+
+        callOnMessageThread ([&]
+        {
+            for (auto& t : tracks)
+                for (auto& p : t->chain)
+                    if (p->spec->restoreState != juce::File())
+                    {
+                        juce::MemoryBlock state;
+
+                        if (! p->spec->restoreState.loadFileAsData (state))
+                            error = "cannot read " + p->spec->restoreState.getFullPathName();
+                        else
+                            p->plugin.instance->setStateInformation (state.getData(), (int) state.getSize());
+
+                        any = true;
+                    }
+        });
+
+        if (error.isNotEmpty())
+            fail (error);
+
+        if (any)
+            waitForLatencyReports (allPlugins());
+
+        return any;
+    }
+
+    void saveStates()
+    {
+        juce::String error;
+
+        callOnMessageThread ([&]
+        {
+            for (auto& t : tracks)
+                for (auto& p : t->chain)
+                    if (p->spec->saveState != juce::File())
+                    {
+                        juce::MemoryBlock state;
+                        p->plugin.instance->getStateInformation (state);
+
+                        if (! p->spec->saveState.replaceWithData (state.getData(), state.getSize()))
+                            error = "cannot write " + p->spec->saveState.getFullPathName();
+                    }
+        });
+
+        if (error.isNotEmpty())
+            fail (error);
+    }
+
+    bool hasStoppedChanges (int pass) const
+    {
+        for (auto& t : tracks)
+            for (auto& p : t->chain)
+                for (auto& change : p->spec->stoppedChanges)
+                    if (change.afterPass == pass)
+                        return true;
+
+        return false;
+    }
+
+    // As a DAW's engine does when its transport stops: one more block of silence, at the position
+    // where the pass ended, with the play head stopped. Only then does a plug-in's VST3 wrapper
+    // take a parameter edit at once rather than with its next block.
+    void stopTransport()
+    {
+        juce::MidiBuffer midi;
+        playHead.setPosition (scenario.startSample + numSamples);
+        playHead.setPlaying (false);
+
+        for (auto& t : tracks)
+        {
+            juce::AudioBuffer<float> silence (t->output.getNumChannels(), scenario.blockSize);
+            silence.clear();
+
+            for (auto& p : t->chain)
+            {
+                midi.clear();
+                process (*p, silence, midi);
+            }
+        }
+
+        playHead.setPlaying (true);
+    }
+
+    // The changes due after `pass`, made on the message thread while no blocks arrive.
+    void makeStoppedChanges (int pass)
+    {
+        bool any = false;
+        juce::String error;
+
+        callOnMessageThread ([&]
+        {
+            try
+            {
+                for (auto& t : tracks)
+                    for (auto& p : t->chain)
+                        for (auto& change : p->spec->stoppedChanges)
+                            if (change.afterPass == pass)
+                            {
+                                applyParameters (*p->plugin.instance, p->plugin.description.name, change.parameters);
+                                any = true;
+                            }
+            }
+            catch (const std::exception& e)
+            {
+                error = e.what();
+            }
+        });
+
+        if (error.isNotEmpty())
+            fail (error);
+
+        if (any)
+            waitForLatencyReports (allPlugins());
     }
 
     template <typename Setter>
@@ -309,7 +477,7 @@ private:
                 {
                     makeDueChanges (*p, offset + n);
                     midi.clear();
-                    p->plugin.instance->processBlock (block, midi);
+                    process (*p, block, midi);
                 }
             }
 
@@ -319,6 +487,12 @@ private:
             if (scenario.paced)
                 std::this_thread::sleep_until (started + std::chrono::microseconds ((juce::int64) ((k + 1) * scenario.blockSize * 1.0e6 / scenario.sampleRate)));
         }
+    }
+
+    static void process (PluginSlot& p, juce::AudioBuffer<float>& block, juce::MidiBuffer& midi)
+    {
+        ScopedHeapCounting counting (p.processHeapCalls, p.bundleCode);
+        p.plugin.instance->processBlock (block, midi);
     }
 
     // Makes the plug-in's timed changes that fall before sample `blockEnd`, on the message thread
@@ -384,6 +558,14 @@ private:
                 po->setProperty ("name", p->plugin.description.name);
                 po->setProperty ("parameters", p->appliedSettings);
                 po->setProperty ("finalParameters", p->finalParameters);
+
+                if (HeapCalls::isAvailable())
+                {
+                    auto* heap = new juce::DynamicObject();
+                    heap->setProperty ("allocations", (juce::int64) p->processHeapCalls.allocations);
+                    heap->setProperty ("frees", (juce::int64) p->processHeapCalls.frees);
+                    po->setProperty ("processHeapCalls", juce::var (heap));
+                }
                 juce::Array<juce::var> passes;
 
                 for (auto& l : p->latencies)

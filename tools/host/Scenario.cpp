@@ -91,15 +91,29 @@ std::vector<ParameterSetting> parseParameters (const juce::var& v)
     return list;
 }
 
-std::vector<TimedChange> parseChanges (const juce::var& v, const juce::String& trackName)
+void parseChanges (const juce::var& v, const juce::String& trackName, PluginSpec& spec)
 {
-    std::vector<TimedChange> changes;
+    auto& changes = spec.changes;
 
     if (auto* list = v.getArray())
         for (auto& c : *list)
         {
+            if (c.isObject() && c.hasProperty ("afterPass"))
+            {
+                StoppedChange stopped;
+                stopped.afterPass = c.getProperty ("afterPass", 0);
+                stopped.parameters = parseParameters (c.getProperty ("parameters", {}));
+
+                if (stopped.afterPass < 0)
+                    fail ("track \"" + trackName + "\": a change's afterPass must not be negative");
+
+                spec.stoppedChanges.push_back (std::move (stopped));
+                continue;
+            }
+
             if (! c.isObject() || ! c.hasProperty ("seconds"))
-                fail ("track \"" + trackName + "\": a change is {\"seconds\": s, \"parameters\": {...}}");
+                fail ("track \"" + trackName + "\": a change is {\"seconds\": s, \"parameters\": {...}}"
+                      " or {\"afterPass\": n, \"parameters\": {...}}");
 
             TimedChange change;
             change.seconds = c.getProperty ("seconds", 0.0);
@@ -112,7 +126,6 @@ std::vector<TimedChange> parseChanges (const juce::var& v, const juce::String& t
         }
 
     std::stable_sort (changes.begin(), changes.end(), [] (auto& a, auto& b) { return a.seconds < b.seconds; });
-    return changes;
 }
 
 TrackSpec parseTrack (const juce::var& o, const juce::File& base, int index)
@@ -133,10 +146,15 @@ TrackSpec parseTrack (const juce::var& o, const juce::File& base, int index)
             PluginSpec spec;
             spec.bundle = pathProperty (p, "bundle", base);
             spec.parameters = parseParameters (p.getProperty ("parameters", {}));
-            spec.changes = parseChanges (p.getProperty ("changes", {}), t.name);
+            parseChanges (p.getProperty ("changes", {}), t.name, spec);
+            spec.restoreState = pathProperty (p, "restoreState", base);
+            spec.saveState = pathProperty (p, "saveState", base);
 
             if (spec.bundle == juce::File())
                 fail ("track \"" + t.name + "\": a plug-in needs a \"bundle\"");
+
+            if (spec.restoreState != juce::File() && ! spec.restoreState.existsAsFile())
+                fail ("track \"" + t.name + "\": state to restore not found: " + spec.restoreState.getFullPathName());
 
             t.chain.push_back (std::move (spec));
         }
@@ -194,6 +212,7 @@ Scenario loadScenario (const juce::File& file)
     s.realtime = root.getProperty ("realtime", s.realtime);
     s.paced = root.getProperty ("paced", s.realtime);
     s.passes = root.getProperty ("passes", s.passes);
+    s.prepareAgain = root.getProperty ("prepareAgain", s.prepareAgain);
     s.settleMs = root.getProperty ("settleMs", s.settleMs);
 
     if (root.hasProperty ("shuffleSeed"))

@@ -27,11 +27,22 @@ struct TimedChange
     std::vector<ParameterSetting> parameters;
 };
 
+// Settings made while the transport is stopped, after a pass has settled, as a user would make
+// them between two plays.
+struct StoppedChange
+{
+    int afterPass = 0;
+    std::vector<ParameterSetting> parameters;
+};
+
 struct PluginSpec
 {
     juce::File bundle;
     std::vector<ParameterSetting> parameters;
     std::vector<TimedChange> changes; // in time order
+    std::vector<StoppedChange> stoppedChanges;
+    juce::File restoreState; // a state saved by "saveState", restored after the first prepare
+    juce::File saveState;    // the plug-in's state, written once the last pass has settled
 };
 
 // A track's input: a generated signal or a WAV file, optionally gated to on-segments (seconds).
@@ -93,7 +104,9 @@ struct Scenario
     bool realtime = false;          // tell the plug-ins they run in real time (and pace blocks so)
     bool paced = false;             // pace blocks in real time; defaults to `realtime`
     std::optional<juce::uint32> shuffleSeed; // randomise which track runs first in each block
-    int passes = 1;                 // render again after re-preparing (latency changes take effect)
+    int passes = 1;                 // render again (after preparing again, see prepareAgain)
+    bool prepareAgain = true;       // false: prepare once, before the first pass, and never again,
+                                    // as hosts that leave re-activation after a latency change out
     int settleMs = 0;               // idle time after each pass (lets sends follow receivers)
     std::vector<TrackSpec> tracks;
     std::optional<MixSpec> mix;

@@ -10,7 +10,7 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> TimelinePlayHead::getPosition(
     PositionInfo info;
     info.setTimeInSamples (position);
     info.setTimeInSeconds ((double) position / sampleRate);
-    info.setIsPlaying (true);
+    info.setIsPlaying (playing);
     return info;
 }
 } // namespace kestrova::host

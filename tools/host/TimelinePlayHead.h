@@ -12,11 +12,13 @@ public:
     TimelinePlayHead (double sampleRate, bool enabled) : sampleRate (sampleRate), enabled (enabled) {}
 
     void setPosition (juce::int64 samples) noexcept { position = samples; }
+    void setPlaying (bool isPlaying) noexcept { playing = isPlaying; }
     juce::Optional<PositionInfo> getPosition() const override;
 
 private:
     double sampleRate;
     bool enabled;
     juce::int64 position = 0;
+    bool playing = true;
 };
 } // namespace kestrova::host

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "tests/support/StubProcessor.h"
 
 namespace juce
 {
@@ -18,11 +18,12 @@ inline void dispatchPendingMessages()
 }
 
 // A processor with nothing but the bound choice parameter, and the host's view of it.
-class ChoiceProcessor : public juce::AudioProcessor
+class ChoiceProcessor : public StubProcessor
 {
 public:
     explicit ChoiceProcessor (const juce::String& id)
-        : tree (*this, nullptr, "Parameters",
+        : StubProcessor ("choice"),
+          tree (*this, nullptr, "Parameters",
                 { std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, 1 }, id,
                                                                 juce::StringArray { "1", "2", "3", "4" }, 0) })
     {
@@ -31,23 +32,6 @@ public:
     ~ChoiceProcessor() override { removeListener (&host); }
 
     juce::RangedAudioParameter& parameter (const juce::String& id) { return *tree.getParameter (id); }
-
-    const juce::String getName() const override { return "choice"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     juce::AudioProcessorValueTreeState tree;
     juce::StringArray hostLog;

@@ -1,0 +1,113 @@
+#pragma once
+
+// A reader's private copy of one ring slot. Each block it copies only the entries written since
+// its previous read and looks again at those that were incomplete then, instead of copying the
+// whole ring again; the window's peaks then come from the copy. While the slot's entries in range
+// form one run of complete entries in timeline order (a send playing forward), the window slides
+// along that run and a monotonic queue per channel keeps its largest peak, so a block costs a few
+// entries per slot whatever the window's length. Otherwise (a loop, a jump back, two sends with
+// different timelines on one bus, an entry still being written) the copy is scanned: at most 256
+// entries of private memory, no shared-memory copies.
+//
+// The copy never outlives the shared entry it stands for: a writer that stalled for a whole turn
+// of the ring may finish late and overwrite a newer entry, so every entry whose peaks or position
+// decide a read (the newest complete one, the largest in the window) has its sequence looked at
+// again first, and when one was overwritten every candidate is. So every read delivers what a walk
+// over the slot itself delivers at that moment, bit for bit.
+
+#include "bus/BusLayout.h"
+
+#include <cstdint>
+
+namespace kestrova::bus
+{
+
+class SlotReadCache
+{
+public:
+    /** Brings the copy up to head d for a reader that ignores write numbers below startCount;
+        anything copied for another startCount, or above a head that went back, is dropped. */
+    void update (BusSlot& slot, uint64_t d, uint64_t startCount) noexcept;
+
+    struct Entry
+    {
+        int64_t position;
+        float peak[2]; // usable levels: finite and non-negative, anything else as 0
+    };
+
+    /** The newest entry of the range that is still complete, or null. */
+    const Entry* newestComplete (BusSlot& slot) noexcept;
+
+    /** What a read delivers: two usable peaks, or nothing (negative values). Two floats and
+        nothing else, so that they come back in one register. */
+    struct Peaks
+    {
+        float peak[2] { -1.0f, -1.0f };
+
+        bool delivered() const noexcept { return peak[0] >= 0.0f; }
+    };
+
+    /** The largest peaks per channel of the complete entries whose position lies in [lo, hi]
+        (positions known, both bounds included); not delivered when there is none. */
+    Peaks windowPeaks (BusSlot& slot, int64_t lo, int64_t hi) noexcept;
+
+    /** Forgets everything; the next update copies the whole range again. */
+    void invalidate() noexcept { primed = false; }
+
+private:
+    enum State : uint8_t
+    {
+        kNotCopied,
+        kComplete,
+        kIncomplete, // being written, torn or stale when last looked at: retried at every update
+        kOverwritten // was complete, then taken over by another write number: never complete again
+    };
+
+    struct CopiedEntry
+    {
+        Entry values;
+        uint64_t number;
+        State state;
+    };
+
+    void reset (uint64_t startCount) noexcept;
+    void copy (BusSlot& slot, uint64_t number) noexcept;
+    bool stillComplete (BusSlot& slot, uint64_t number) noexcept;
+    void markOverwritten (uint64_t number) noexcept;
+    Peaks slideWindow (BusSlot& slot, int64_t lo, int64_t hi) noexcept;
+    Peaks scanWindow (BusSlot& slot, int64_t lo, int64_t hi) noexcept;
+
+    CopiedEntry& at (uint64_t number) noexcept { return entries[number % kRingEntriesPerSlot]; }
+
+    // What every read touches comes first, the arrays after it.
+    uint64_t rangeStart = 0;  // the startCount this copy was made for
+    uint64_t copiedHead = 0;  // every write number below it was copied or found incomplete
+    uint64_t lowest = 0;      // the oldest write number the reader may use
+    uint64_t freshFrom = 0;   // write numbers from here were copied by the latest update
+    uint64_t runStart = 0;    // [runStart, copiedHead): complete, positions known and in order
+    int64_t runEndPosition = 0; // position of the run's newest entry
+    bool primed = false;
+
+    // The sliding window: [windowBegin, windowEnd) are the run's entries between lastLo and lastHi.
+    // Per channel, a queue of write numbers with decreasing peaks inside it; the front is the
+    // window's largest.
+    bool windowValid = false;
+    int64_t lastLo = 0;
+    int64_t lastHi = 0;
+    uint64_t windowBegin = 0;
+    uint64_t windowEnd = 0;
+    uint32_t queueHead[2] {};
+    uint32_t queueTail[2] {};
+
+    static constexpr int kIncompleteWords = kRingEntriesPerSlot / 64;
+    uint64_t incomplete[kIncompleteWords]; // one bit per ring index in kIncomplete
+    struct Candidate
+    {
+        uint32_t number; // low 32 bits of the write number: the window spans less than a ring
+        float peak;
+    };
+    Candidate queued[2][kRingEntriesPerSlot];
+    CopiedEntry entries[kRingEntriesPerSlot];
+};
+
+} // namespace kestrova::bus

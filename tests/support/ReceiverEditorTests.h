@@ -1,0 +1,134 @@
+#pragma once
+
+// What both receivers' editors show alike, run against each: the lookahead selector, the status
+// display (sync picture, lookahead enabling and colour, update link) and the two links. A test
+// file instantiates the suite with traits naming the processor, the editor and the manual's path:
+//
+//   struct Traits { using Processor = ...; using Editor = ...; static constexpr const char* manualPath = "/manual"; };
+//   INSTANTIATE_TYPED_TEST_SUITE_P (Generation, ReceiverEditorTest, Traits);
+
+#include "common/editor/ReceiverStatusDisplay.h"
+#include "common/gui/ClickableLabel.h"
+#include "common/update/UpdateSettings.h"
+#include "tests/support/EditorTestSupport.h"
+
+namespace kestrova::test
+{
+template <typename Traits>
+class ReceiverEditorTest : public EditorWindowTest<typename Traits::Processor, typename Traits::Editor>
+{
+protected:
+    common::editor::ReceiverStatus status;
+
+    void prepare (typename Traits::Editor& e) override { e.readStatus = [this] { return status; }; }
+};
+
+TYPED_TEST_SUITE_P (ReceiverEditorTest);
+
+TYPED_TEST_P (ReceiverEditorTest, TheLookaheadSelectorListsTheChoicesAndFollowsThem)
+{
+    auto& lookahead = this->template control<juce::ComboBox> ("lookaheadSelector");
+    EXPECT_EQ (lookahead.getName(), "Lookahead");
+    EXPECT_TRUE ((bool) lookahead.getProperties()["qzCompactCombo"]);
+    juce::StringArray items;
+    for (juce::PopupMenu::MenuItemIterator it (*lookahead.getRootMenu()); it.next();)
+        items.add (it.getItem().text + (it.getItem().isSectionHeader ? "|heading" : "|" + juce::String (it.getItem().itemID)));
+    EXPECT_EQ (items, (juce::StringArray { "OFF|1", "50 ms|2", "Light scrubbing lag*|heading", "100 ms*|3", "200 ms*|4",
+                                           "Heavy scrubbing lag**|heading", "500 ms**|5", "1000 ms**|6" }));
+
+    this->set ("lookahead", 3.0f);
+    EXPECT_EQ (lookahead.getSelectedId(), 4);
+    lookahead.setSelectedId (6);
+    runUntil ([&] { return this->plain ("lookahead") == 5.0f; }, 1000);
+    EXPECT_EQ (this->plain ("lookahead"), 5.0f);
+}
+
+TYPED_TEST_P (ReceiverEditorTest, StatusChangesReachTheSyncPictureLookaheadSelectorAndUpdateLink)
+{
+    auto& sync = this->template control<juce::ToggleButton> ("syncButton");
+    auto& lookahead = this->template control<juce::ComboBox> ("lookaheadSelector");
+    auto& update = this->template control<juce::Label> ("updateLink");
+    auto& status = this->status;
+    const auto amber = juce::Colour (0xffffb52e), white = juce::Colour (0xffffffff);
+
+    EXPECT_FALSE ((bool) sync.getProperties()["psyncJoined"]);
+    EXPECT_TRUE (lookahead.isEnabled());
+    EXPECT_EQ (lookahead.getAlpha(), 1.0f);
+    EXPECT_EQ (lookahead.findColour (juce::ComboBox::textColourId), white);
+    EXPECT_FALSE (update.isVisible());
+
+    // Playing: an open lookahead menu closes and the selector greys out.
+    lookahead.showPopup();
+    ASSERT_TRUE (runUntil ([&] { return lookahead.isPopupActive(); }));
+    status.processing = true;
+    status.syncJoined = true;
+    status.lookaheadMatched = false;
+    EXPECT_TRUE (runUntil ([&] { return ! lookahead.isEnabled(); }));
+    EXPECT_FALSE (lookahead.isPopupActive());
+    EXPECT_EQ (lookahead.getAlpha(), 0.4f);
+    EXPECT_EQ (lookahead.findColour (juce::ComboBox::textColourId), amber);
+    EXPECT_TRUE ((bool) sync.getProperties()["psyncJoined"]);
+
+    // Nothing changed: nothing is touched.
+    EXPECT_FALSE (const_cast<common::editor::ReceiverStatusDisplay&> (this->editor->getStatusDisplay()).update (status));
+
+    // Stopped and caught up again.
+    status.processing = false;
+    status.lookaheadMatched = true;
+    status.syncJoined = false;
+    EXPECT_TRUE (runUntil ([&] { return lookahead.isEnabled(); }));
+    EXPECT_EQ (lookahead.getAlpha(), 1.0f);
+    EXPECT_EQ (lookahead.findColour (juce::ComboBox::textColourId), white);
+    EXPECT_FALSE ((bool) sync.getProperties()["psyncJoined"]);
+
+    // The update link appears once and stays.
+    status.updateAvailable = true;
+    EXPECT_TRUE (runUntil ([&] { return update.isVisible(); }));
+    status.updateAvailable = false;
+    this->editor->refreshDisplay();
+    EXPECT_TRUE (update.isVisible());
+}
+
+TYPED_TEST_P (ReceiverEditorTest, TheRealStatusComesFromTheProcessor)
+{
+    this->closeEditor();
+    this->editor = std::make_unique<typename TypeParam::Editor> (this->processor);
+    this->window.setContentNonOwned (this->editor.get(), true);
+    auto& lookahead = this->template control<juce::ComboBox> ("lookaheadSelector");
+    EXPECT_TRUE (lookahead.isEnabled()) << "never processed: idle";
+
+    this->processor.lastProcessTimeMs.store (juce::jmax (1u, juce::Time::getMillisecondCounter()));
+    EXPECT_TRUE (runUntil ([&] { return ! lookahead.isEnabled(); }));
+    this->processor.lastProcessTimeMs.store (juce::Time::getMillisecondCounter() - 300);
+    EXPECT_TRUE (runUntil ([&] { return lookahead.isEnabled(); }));
+}
+
+TYPED_TEST_P (ReceiverEditorTest, LinksOpenTheManualAndTheUpdatePage)
+{
+    const auto settings = common::builtInUpdateServiceSettings();
+    juce::String updateUrl;
+    this->editor->readUpdateUrl = [&] { return updateUrl; };
+
+    auto& update = this->template control<common::gui::ClickableLabel> ("updateLink");
+    EXPECT_EQ (update.getJustificationType(), juce::Justification::centredRight);
+    EXPECT_EQ (update.findColour (juce::Label::textColourId).getARGB(), 0xff7ee0a1u);
+
+    this->template control<common::gui::ClickableLabel> ("manualLink").onClick();
+    update.onClick();
+    updateUrl = common::makerWebsitePage (settings, "/download/3.2");
+    update.onClick();
+
+    EXPECT_EQ (this->opened, (juce::StringArray { common::makerWebsitePage (settings, TypeParam::manualPath),
+                                                  common::makerSoftwarePageUrl(), updateUrl }));
+}
+
+TYPED_TEST_P (ReceiverEditorTest, ClosingWithTheLookaheadMenuOpenDismissesItFirst)
+{
+    this->expectClosingDismissesMenuOf ("lookaheadSelector");
+}
+
+REGISTER_TYPED_TEST_SUITE_P (ReceiverEditorTest, TheLookaheadSelectorListsTheChoicesAndFollowsThem,
+                             StatusChangesReachTheSyncPictureLookaheadSelectorAndUpdateLink,
+                             TheRealStatusComesFromTheProcessor, LinksOpenTheManualAndTheUpdatePage,
+                             ClosingWithTheLookaheadMenuOpenDismissesItFirst);
+} // namespace kestrova::test

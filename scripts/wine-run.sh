@@ -13,9 +13,12 @@ if [ ! -f "$prefix/.headless" ]; then
     # Several tests may start at once on a fresh prefix: one of them sets it up. Windows (JUCE's
     # message window, editors) go to Wine's null display driver: no X server is needed. The
     # server that booted the prefix ends first, so that every program meets that driver.
-    flock "$prefix/.setup.lock" sh -c '[ -f "$WINEPREFIX/.headless" ] || {
+    flock -o "$prefix/.setup.lock" sh -c '[ -f "$WINEPREFIX/.headless" ] || {
         wineboot --init >/dev/null 2>&1 &&
         wine reg add "HKCU\Software\Wine\Drivers" /v Graphics /d null /f >/dev/null 2>&1 &&
         wineserver -w && touch "$WINEPREFIX/.headless"; }'
 fi
+# One server for the prefix, started by one program at a time (clients starting it together
+# can fail), and kept a while after the last program so that a test run does not restart it.
+flock -o "$prefix/.server.lock" wineserver -p10 2>/dev/null || true
 exec wine "$@"

@@ -79,19 +79,30 @@ TEST (HostEditor, SnapshotWithoutADisplayOrEditorFailsCleanly)
     EXPECT_FALSE (folder.file ("x.png").exists());
 }
 
+// The probe allocates and locks a mutex in every processBlock: the command sees both inside the
+// bundle's process calls, apart from the wrapper's own callback lock, and fails.
 TEST (HostEditor, EditorOpensAndClosesWhileAudioPlays)
 {
     const auto run = runHost ({ "editor-cycles", probeBundle().getFullPathName(), "--cycles", "5", "--open-ms", "50" });
-    ASSERT_EQ (run.exitCode, 0) << run.output;
     const auto report = juce::JSON::parse (run.output);
-    EXPECT_TRUE ((bool) report["allOpened"]);
-    EXPECT_GT ((int) report["blocks"], 0);
+    EXPECT_TRUE ((bool) report["allOpened"]) << run.output;
+    const auto blocks = (juce::int64) report["blocks"];
+    EXPECT_GT (blocks, 0);
     EXPECT_EQ ((int) report["nonFiniteSamples"], 0);
+
+    if (! report.hasProperty ("processHeapCalls") || ! report.hasProperty ("processLocks"))
+        GTEST_SKIP() << "the host cannot count heap calls and locks here";
+    EXPECT_EQ (run.exitCode, 1) << run.output;
+    EXPECT_FALSE ((bool) report["audioThreadClean"]);
+    EXPECT_EQ ((juce::int64) report["processHeapCalls"]["allocations"], blocks);
+    EXPECT_EQ ((juce::int64) report["processHeapCalls"]["frees"], blocks - 1);
+    EXPECT_EQ ((juce::int64) report["processLocks"]["taken"], 2 * blocks);
+    EXPECT_EQ ((juce::int64) report["processLocks"]["nested"], blocks);
 }
 
 // The four plug-ins' own editors through their real bundles: a picture of the editor's size with
-// content, and many openings and closings while audio plays without a crash, a bad sample or
-// memory that grows.
+// content, and many openings and closings while audio plays without a crash, a bad sample, memory
+// that grows, or a heap call or lock on the audio thread (the wrapper's callback lock aside).
 struct BundleEditor
 {
     Bundle bundle;
@@ -133,6 +144,14 @@ TEST_P (PluginEditor, SnapshotsAndSurvivesOpenCloseWhilePlaying)
     EXPECT_EQ ((int) report["nonFiniteSamples"], 0);
     // An editor that leaked its background alone would add about 2 MB per opening.
     EXPECT_LT ((juce::int64) report["rssAtEndKb"] - (juce::int64) report["rssAfterWarmUpKb"], 32 * 1024) << run.output;
+
+    if (report.hasProperty ("processHeapCalls") && report.hasProperty ("processLocks"))
+    {
+        EXPECT_TRUE ((bool) report["audioThreadClean"]) << run.output;
+        EXPECT_EQ ((juce::int64) report["processHeapCalls"]["allocations"], 0) << run.output;
+        EXPECT_EQ ((juce::int64) report["processLocks"]["nested"], 0) << run.output;
+        EXPECT_EQ ((juce::int64) report["processLocks"]["taken"], (juce::int64) report["blocks"]) << run.output;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Bundles, PluginEditor,

@@ -1,10 +1,12 @@
 // A plug-in for checking the host itself. Its editor paints a known picture, so that the host's
 // snapshot can be checked pixel by pixel: four coloured quarters with a white square in the
-// middle. Its processBlock allocates once per block (and frees the previous block's), so that the
-// host's count of the heap calls made inside a bundle's process call can be checked.
+// middle. Its processBlock allocates once per block (and frees the previous block's) and locks a
+// mutex, so that the host's counts of the heap calls and locks made inside a bundle's process call
+// can be checked.
 #include "tests/support/StubProcessor.h"
 
 #include <memory>
+#include <mutex>
 
 namespace
 {
@@ -35,6 +37,7 @@ public:
 
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override
     {
+        const std::lock_guard<std::mutex> hold (blockMutex);
         lastBlock.reset (new char[8]);
         lastBlock[0] = 1;
     }
@@ -44,6 +47,7 @@ public:
 
 private:
     std::unique_ptr<char[]> lastBlock;
+    std::mutex blockMutex;
 };
 } // namespace
 

@@ -1,6 +1,8 @@
 #include "tools/host/EditorCommands.h"
 
 #include "tools/host/CommandLine.h"
+#include "tools/host/HeapCalls.h"
+#include "tools/host/LockCalls.h"
 #include "tools/host/MessageThread.h"
 #include "tools/host/PluginLoader.h"
 
@@ -312,6 +314,10 @@ int runEditorCyclesCommand (const juce::StringArray& args)
 
     std::atomic<bool> playing { true };
     std::atomic<long> blocks { 0 }, nonFinite { 0 };
+    HeapCalls heapCalls;
+    LockCalls lockCalls;
+    LoadedModule bundleCode;
+    callOnMessageThread ([&] { bundleCode = bundleCodeOf (*plugin.instance); });
 
     // Blocks at the pace of a device (one per block length), a tone in both channels.
     std::thread audio ([&]
@@ -333,7 +339,11 @@ int runEditorCyclesCommand (const juce::StringArray& args)
                     buffer.setSample (ch, i, s);
             }
 
-            instance.processBlock (buffer, midi);
+            {
+                ScopedHeapCounting countingHeapCalls (heapCalls, bundleCode);
+                ScopedLockCounting countingLocks (lockCalls, bundleCode);
+                instance.processBlock (buffer, midi);
+            }
 
             for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
                 for (int i = 0; i < blockSize; ++i)
@@ -373,7 +383,32 @@ int runEditorCyclesCommand (const juce::StringArray& args)
     report->setProperty ("nonFiniteSamples", (juce::int64) nonFinite.load());
     report->setProperty ("rssAfterWarmUpKb", (juce::int64) rssAfterWarmUp);
     report->setProperty ("rssAtEndKb", (juce::int64) rssAtEnd);
+
+    // JUCE's VST3 wrapper takes the plug-in's callback lock once in every process call, around
+    // processBlock (uncontended unless the plug-in suspends itself): that lock is allowed, and any
+    // other is not, above all one taken under it, inside the plug-in's processing.
+    bool audioThreadClean = true;
+
+    if (HeapCalls::isAvailable())
+    {
+        auto* heap = new juce::DynamicObject();
+        heap->setProperty ("allocations", (juce::int64) heapCalls.allocations);
+        heap->setProperty ("frees", (juce::int64) heapCalls.frees);
+        report->setProperty ("processHeapCalls", juce::var (heap));
+        audioThreadClean = audioThreadClean && heapCalls.allocations == 0 && heapCalls.frees == 0;
+    }
+
+    if (LockCalls::isAvailable())
+    {
+        auto* locks = new juce::DynamicObject();
+        locks->setProperty ("taken", (juce::int64) lockCalls.locks);
+        locks->setProperty ("nested", (juce::int64) lockCalls.nested);
+        report->setProperty ("processLocks", juce::var (locks));
+        audioThreadClean = audioThreadClean && lockCalls.nested == 0 && lockCalls.locks == blocks.load();
+    }
+
+    report->setProperty ("audioThreadClean", audioThreadClean);
     std::cout << juce::JSON::toString (juce::var (report)) << std::endl;
-    return allOpened ? 0 : 1;
+    return allOpened && audioThreadClean ? 0 : 1;
 }
 } // namespace kestrova::host

@@ -20,19 +20,6 @@ thread_local kestrova::host::HeapCalls* countingInto = nullptr;
 thread_local const void* countedModule = nullptr;
 
 #if KESTROVA_COUNT_HEAP_CALLS
-bool moduleIsOnTheStack() noexcept
-{
-    void* frames[64];
-    const int depth = backtrace (frames, 64);
-    for (int i = 0; i < depth; ++i)
-    {
-        Dl_info info {};
-        if (dladdr (frames[i], &info) != 0 && info.dli_fbase == countedModule)
-            return true;
-    }
-    return false;
-}
-
 void note (int64_t kestrova::host::HeapCalls::*counter) noexcept
 {
     auto* into = countingInto;
@@ -41,7 +28,7 @@ void note (int64_t kestrova::host::HeapCalls::*counter) noexcept
 
     // The first stack walk loads the unwinder, which allocates: not counted, and not walked again.
     countingInto = nullptr;
-    if (moduleIsOnTheStack())
+    if (kestrova::host::LoadedModule { countedModule }.isOnTheCallingStack())
         ++(into->*counter);
     countingInto = into;
 }
@@ -69,6 +56,21 @@ LoadedModule LoadedModule::containing (const void* address) noexcept
     (void) address;
 #endif
     return {};
+}
+
+bool LoadedModule::isOnTheCallingStack() const noexcept
+{
+#if KESTROVA_COUNT_HEAP_CALLS
+    void* frames[64];
+    const int depth = backtrace (frames, 64);
+    for (int i = 0; i < depth; ++i)
+    {
+        Dl_info info {};
+        if (dladdr (frames[i], &info) != 0 && info.dli_fbase == base)
+            return true;
+    }
+#endif
+    return false;
 }
 
 ScopedHeapCounting::ScopedHeapCounting (HeapCalls& into, LoadedModule module) noexcept

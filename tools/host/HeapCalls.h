@@ -25,6 +25,10 @@ struct LoadedModule
     const void* base = nullptr;
 
     static LoadedModule containing (const void* address) noexcept;
+
+    // Whether code of the module is on the calling thread's stack (false where heap calls cannot
+    // be counted).
+    bool isOnTheCallingStack() const noexcept;
 };
 
 // Adds to `into` the heap calls that the calling thread makes with code of `module` on its stack,

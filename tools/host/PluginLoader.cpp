@@ -144,4 +144,18 @@ void waitForLatencyReports (const std::vector<juce::AudioPluginInstance*>& plugi
         last = std::move (now);
     }
 }
+
+// Its IComponent's vtable is part of the bundle.
+LoadedModule bundleCodeOf (juce::AudioPluginInstance& plugin)
+{
+    struct ComponentOf : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        const void* component = nullptr;
+    } visitor;
+
+    plugin.getExtensions (visitor);
+    return visitor.component != nullptr ? LoadedModule::containing (*static_cast<const void* const*> (visitor.component))
+                                        : LoadedModule {};
+}
 } // namespace kestrova::host

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/host/HeapCalls.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
@@ -39,6 +41,9 @@ juce::Result loadVst3Bundle (const juce::File& bundle, double sampleRate, int bl
 // the host's message thread; both hops are asynchronous. Call from a worker thread after preparing:
 // returns once the latencies have stayed the same for 100 ms (at most 2 s).
 void waitForLatencyReports (const std::vector<juce::AudioPluginInstance*>& plugins);
+
+// Where the plug-in's bundle lies in memory, for counting what its code does.
+LoadedModule bundleCodeOf (juce::AudioPluginInstance& plugin);
 
 // The .vst3 bundle folder that holds a plug-in binary (Contents/<arch>/Name.so), or the path
 // itself when it is not inside one.

@@ -47,20 +47,6 @@ struct TrackState
     std::vector<std::unique_ptr<PluginSlot>> chain;
 };
 
-// Where the plug-in's bundle lies in memory: its IComponent's vtable is part of the bundle.
-LoadedModule bundleCodeOf (juce::AudioPluginInstance& plugin)
-{
-    struct ComponentOf : juce::ExtensionsVisitor
-    {
-        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
-        const void* component = nullptr;
-    } visitor;
-
-    plugin.getExtensions (visitor);
-    return visitor.component != nullptr ? LoadedModule::containing (*static_cast<const void* const*> (visitor.component))
-                                        : LoadedModule {};
-}
-
 // The order in which `count` participants take their turn in one block: identity without a seed,
 // otherwise a seeded shuffle that every process computes alike.
 std::vector<int> blockOrder (juce::int64 block, int count, std::optional<juce::uint32> seed, juce::uint32 salt)

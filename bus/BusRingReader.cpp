@@ -30,6 +30,7 @@ float usablePeak (float peak) noexcept
     for (auto& entry : entries)
         entry.state = kNotCopied;
     std::fill (std::begin (incomplete), std::end (incomplete), uint64_t { 0 });
+    incompleteCount = 0;
     rangeStart = copiedHead = lowest = freshFrom = runStart = startCount;
     windowValid = false;
     primed = true;
@@ -42,7 +43,10 @@ void SlotReadCache::copy (BusSlot& slot, uint64_t number) noexcept
     auto& bits = incomplete[index / 64];
     const uint64_t bit = uint64_t { 1 } << (index % 64);
     if (entry.state == kIncomplete)
+    {
         bits &= ~bit;
+        --incompleteCount;
+    }
 
     entry.number = number;
     RingEntryValues values;
@@ -57,6 +61,7 @@ void SlotReadCache::copy (BusSlot& slot, uint64_t number) noexcept
     {
         entry.state = kIncomplete;
         bits |= bit;
+        ++incompleteCount;
     }
 }
 
@@ -70,8 +75,7 @@ void SlotReadCache::update (BusSlot& slot, uint64_t d, uint64_t startCount) noex
 
     // Entries that were incomplete at an earlier update and are still in range: one more look each.
     // An entry that completes late stays outside the ordered run; the run catches up within a turn.
-    static_assert (kIncompleteWords == 4);
-    if ((incomplete[0] | incomplete[1] | incomplete[2] | incomplete[3]) != 0)
+    if (incompleteCount != 0)
     {
         for (std::size_t word = 0; word < std::size (incomplete); ++word)
         {

@@ -11,7 +11,7 @@ namespace kestrova::bus
 {
 
 /** A reader's state for one ring slot (always the same slot: it keeps a copy of what it read). */
-struct SlotCursor
+struct alignas (64) SlotCursor // what a read touches first fills its first two cache lines
 {
     uint64_t startCount = 0; // entries with a lower write number are ignored
     uint64_t lastHead = 0;   // writeCount seen by the latest fallback read

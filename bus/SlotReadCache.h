@@ -79,7 +79,8 @@ private:
 
     CopiedEntry& at (uint64_t number) noexcept { return entries[number % kRingEntriesPerSlot]; }
 
-    // What every read touches comes first, the arrays after it.
+    // What every read touches comes first (with the cursor's own fields, two cache lines), the
+    // arrays after it.
     uint64_t rangeStart = 0;  // the startCount this copy was made for
     uint64_t copiedHead = 0;  // every write number below it was copied or found incomplete
     uint64_t lowest = 0;      // the oldest write number the reader may use
@@ -87,11 +88,12 @@ private:
     uint64_t runStart = 0;    // [runStart, copiedHead): complete, positions known and in order
     int64_t runEndPosition = 0; // position of the run's newest entry
     bool primed = false;
+    bool windowValid = false;
+    uint32_t incompleteCount = 0; // entries in kIncomplete
 
     // The sliding window: [windowBegin, windowEnd) are the run's entries between lastLo and lastHi.
     // Per channel, a queue of write numbers with decreasing peaks inside it; the front is the
     // window's largest.
-    bool windowValid = false;
     int64_t lastLo = 0;
     int64_t lastHi = 0;
     uint64_t windowBegin = 0;

@@ -1,6 +1,7 @@
 #include "receiver/CustomLookAndFeel.h"
 
 #include "common/gui/FrameRules.h"
+#include "receiver/EditorLayout.h"
 
 namespace kestrova::receiver
 {
@@ -21,10 +22,11 @@ int amountFrame (float position) { return frames::steppedKnobFrame (position, 47
 int attackFrame (float position) { return frames::steppedKnobFrame (position, 98, 127); }
 int releaseFrame (float position) { return frames::steppedKnobFrame (position, 194, 127); }
 
-// Fader and scale are drawn at a fixed height whatever rectangle the slider gives.
-constexpr int kFaderHeight = 255;
-constexpr int kScaleTop = 33;
-constexpr int kScaleHeight = 186;
+// Fader and scale are drawn at a fixed height whatever rectangle the slider gives; the artwork is
+// drawn for the same numbers.
+constexpr int kFaderHeight = layout::thresholdFrameHeight;
+constexpr int kScaleTop = layout::thresholdScaleTop;
+constexpr int kScaleHeight = layout::thresholdScaleHeight;
 } // namespace
 
 CustomLookAndFeel::CustomLookAndFeel (common::gui::ResourceLookup lookup)
@@ -71,12 +73,12 @@ void CustomLookAndFeel::drawFaderFrame (juce::Graphics& g, const juce::Image& fr
     if (scale == nullptr)
         return;
 
-    // Both pictures scaled to a height of 255 keep their width ratio; the scale is drawn first,
+    // Both pictures scaled to the fader's height keep their width ratio; the scale is drawn first,
     // a third wider, so that the fader lies over it.
     const int cx = area.getX() + area.getWidth() / 2;
-    const int scaleWidth = static_cast<int> (255.0f / static_cast<float> (scale->getHeight())
+    const int scaleWidth = static_cast<int> (static_cast<float> (kFaderHeight) / static_cast<float> (scale->getHeight())
                                              * static_cast<float> (scale->getWidth()));
-    const int faderWidth = static_cast<int> (255.0f / static_cast<float> (frame.getHeight())
+    const int faderWidth = static_cast<int> (static_cast<float> (kFaderHeight) / static_cast<float> (frame.getHeight())
                                              * static_cast<float> (frame.getWidth()));
 
     drawStretched (g, *scale,

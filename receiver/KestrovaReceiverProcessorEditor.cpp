@@ -29,7 +29,7 @@ const juce::StringArray& getPresetParameterIds()
 
 KestrovaReceiverProcessorEditor::KestrovaReceiverProcessorEditor (KestrovaReceiverAudioProcessor& p)
     : AudioProcessorEditor (p),
-      background (lookupResource, "kestrovaBGv2_png"),
+      background (lookupResource, "kestrovaBGv2_png", EditorBackground::Undecodable::drawNothing),
       processor (p),
       // Shared with the edition receiver: each loads only its own IDs from the other's files.
       presets (presetMenu, p.parameters, *this, { "KestrovaReceive/Presets", &getPresetParameterIds(), false, {} })

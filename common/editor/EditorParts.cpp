@@ -103,7 +103,10 @@ void releaseLookAndFeel (std::initializer_list<juce::Component*> components)
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
 
-EditorBackground::EditorBackground (gui::ResourceLookup l, const char* name) : lookup (l), resourceName (name) {}
+EditorBackground::EditorBackground (gui::ResourceLookup l, const char* name, Undecodable u)
+    : lookup (l), resourceName (name), undecodable (u)
+{
+}
 
 void EditorBackground::load()
 {
@@ -125,7 +128,7 @@ void EditorBackground::paint (juce::Graphics& g, juce::Component& editor)
 
     if (decoded != nullptr && decoded->isValid())
         g.drawImage (*decoded, editor.getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
-    else
+    else if (decoded == nullptr || undecodable == Undecodable::fillWindowColour)
         g.fillAll (editor.getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
 }
 

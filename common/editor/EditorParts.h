@@ -68,7 +68,16 @@ void releaseLookAndFeel (std::initializer_list<juce::Component*> components);
 class EditorBackground
 {
 public:
-    EditorBackground (gui::ResourceLookup lookup, const char* resourceName);
+    // What a picture that was found but does not decode leaves on screen: the window colour, or
+    // nothing at all (the first-generation receiver's editor).
+    enum class Undecodable
+    {
+        fillWindowColour,
+        drawNothing
+    };
+
+    EditorBackground (gui::ResourceLookup lookup, const char* resourceName,
+                      Undecodable undecodable = Undecodable::fillWindowColour);
 
     void paint (juce::Graphics& g, juce::Component& editor);
 
@@ -80,6 +89,7 @@ private:
 
     gui::ResourceLookup lookup;
     const char* resourceName;
+    Undecodable undecodable;
     std::unique_ptr<juce::Image> decoded;
 };
 

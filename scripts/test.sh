@@ -12,9 +12,10 @@ jobs=$(nproc)
 passed=0; failed=0
 run_ctest() {
     local dir=$1 log
+    shift
     log=$(mktemp)
     set +e
-    ctest --test-dir "$dir" -j "$jobs" --output-on-failure 2>&1 | tee "$log"
+    ctest --test-dir "$dir" -j "$jobs" --output-on-failure "$@" 2>&1 | tee "$log"
     local rc=${PIPESTATUS[0]}
     set -e
     local line total bad
@@ -45,7 +46,7 @@ echo "== Windows cross build, its tests under Wine"
 "$root/scripts/build-windows.sh"
 # The Wine prefix's own server runs for the whole test run, and ends with it.
 WINEPREFIX="$out/windows/wine" wineserver -p
-run_ctest "$out/windows"
+run_ctest "$out/windows" -LE wine-host
 WINEPREFIX="$out/windows/wine" wineserver -k 2>/dev/null || true
 
 echo "Tests: $passed passed, $failed failed"

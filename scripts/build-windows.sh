@@ -98,7 +98,5 @@ cp -r "$out"/*/*_artefacts/Release/VST3/*.vst3 "$out/bundles/"
 echo "Windows bundles: $out/bundles"
 
 if [ "$run_tests" -eq 1 ]; then
-    # The prefix's server runs for the whole test run (ended by the trap above).
-    WINEPREFIX="$prefix" wineserver -p
     ctest --test-dir "$out" -j "$jobs" --output-on-failure
 fi

@@ -44,8 +44,6 @@ done
 
 echo "== Windows cross build, its tests under Wine"
 "$root/scripts/build-windows.sh"
-# The Wine prefix's own server runs for the whole test run, and ends with it.
-WINEPREFIX="$out/windows/wine" wineserver -p
 run_ctest "$out/windows" -LE wine-host
 WINEPREFIX="$out/windows/wine" wineserver -k 2>/dev/null || true
 

@@ -19,6 +19,8 @@ if [ ! -f "$prefix/.headless" ]; then
         wineserver -w && touch "$WINEPREFIX/.headless"; }'
 fi
 # One server for the prefix, started by one program at a time (clients starting it together
-# can fail), and kept a while after the last program so that a test run does not restart it.
-flock -o "$prefix/.server.lock" wineserver -p10 2>/dev/null || true
+# can fail) and kept a while after the last program so that a test run does not restart it. The
+# session's own services start with it here, on no terminal or pipe of ours: they live as long
+# as the server, and a test whose output pipe they held would never be seen to end.
+flock -o "$prefix/.server.lock" sh -c 'wineserver -p10 || exit 0; wine cmd /c exit' </dev/null >/dev/null 2>&1 || true
 exec wine "$@"

@@ -29,14 +29,19 @@ else()
     set(kestrova_private_home_library kestrova_private_home)
 endif()
 
-# kestrova_add_test(name SOURCES ... LIBS ...): one gtest executable, each test registered with CTest.
-function(kestrova_add_test name)
+# One gtest executable with a private HOME of its own (see kestrova_add_test).
+function(_kestrova_test_executable name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-home)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main ${kestrova_private_home_library}
                                           kestrova_warnings)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# kestrova_add_test(name SOURCES ... LIBS ...): one gtest executable, each test registered with CTest.
+function(kestrova_add_test name)
+    _kestrova_test_executable(${name} ${ARGN})
     # Every test process points HOME at a folder of its own before main (kestrova_private_home),
     # so that nothing a test starts (the real bundles' update check among them) meets another
     # process's files or the developer's home. The shared folder below only stands in should that
@@ -49,13 +54,7 @@ endfunction()
 # windows. It runs as one CTest test on a private virtual display with a window manager
 # (scripts/with-display.sh), so it needs no display of the developer's and never meets another run.
 function(kestrova_add_gui_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-    add_executable(${name} ${ARG_SOURCES})
-    file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-home)
-    # A private HOME of its own as well (see kestrova_add_test).
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main ${kestrova_private_home_library}
-                                          kestrova_warnings)
-    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+    _kestrova_test_executable(${name} ${ARGN})
     add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-display.sh $<TARGET_FILE:${name}>)
     set_tests_properties(${name} PROPERTIES TIMEOUT 600 LABELS gui
         ENVIRONMENT "HOME=${CMAKE_BINARY_DIR}/test-home")

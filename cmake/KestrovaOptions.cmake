@@ -55,6 +55,9 @@ endfunction()
 # (scripts/with-display.sh), so it needs no display of the developer's and never meets another run.
 function(kestrova_add_gui_test name)
     _kestrova_test_executable(${name} ${ARGN})
+    if(TARGET kestrova_x_errors_ignored)
+        target_link_libraries(${name} PRIVATE kestrova_x_errors_ignored)
+    endif()
     add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-display.sh $<TARGET_FILE:${name}>)
     set_tests_properties(${name} PROPERTIES TIMEOUT 600 LABELS gui
         ENVIRONMENT "HOME=${CMAKE_BINARY_DIR}/test-home")

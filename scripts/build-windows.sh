@@ -73,8 +73,9 @@ SOURCES
 fi
 
 prefix=$out/wine
-# Our own wineserver (this prefix's) ends with the script, whatever happens.
-trap 'WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true' EXIT
+# Our own wineserver (this prefix's) ends with the script, whatever happens, and is waited for:
+# a program started while it is still going down would start the session's services itself.
+trap '"$root/scripts/wine-run.sh" --stop "$prefix"' EXIT
 
 echo "== Windows: build-time tools for the build machine"
 # The artwork generator draws at build time, so it must run here: a native build of it.

@@ -44,8 +44,8 @@ done
 
 echo "== Windows cross build, its tests under Wine"
 "$root/scripts/build-windows.sh"
-run_ctest "$out/windows" -LE wine-host
-WINEPREFIX="$out/windows/wine" wineserver -k 2>/dev/null || true
+run_ctest "$out/windows"
+"$root/scripts/wine-run.sh" --stop "$out/windows/wine"
 
 echo "Tests: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

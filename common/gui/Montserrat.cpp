@@ -1,5 +1,7 @@
 #include "common/gui/Montserrat.h"
 
+#include "common/gui/FontMetrics.h"
+
 #include <juce_events/juce_events.h>
 
 #include <utility>
@@ -15,42 +17,56 @@ class TypefaceStore : private juce::DeletedAtShutdown
 public:
     ~TypefaceStore() override { clearSingletonInstance(); }
 
-    juce::Typeface::Ptr get (ResourceLookup lookup)
+    struct Made
     {
-        for (const auto& [knownLookup, typeface] : typefaces)
+        juce::Typeface::Ptr typeface;
+        float heightScale = 1.0f; // what the font engine needs to draw a height at its designed size
+    };
+
+    const Made& get (ResourceLookup lookup)
+    {
+        for (const auto& [knownLookup, made] : typefaces)
             if (knownLookup == lookup)
-                return typeface;
+                return made;
 
         // A failed attempt is kept as well: the embedded data cannot change while the process runs.
-        auto typeface = create (lookup);
-        typefaces.emplace_back (lookup, typeface);
-        return typeface;
+        typefaces.emplace_back (lookup, create (lookup));
+        return typefaces.back().second;
     }
 
     JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (TypefaceStore)
 
 private:
-    static juce::Typeface::Ptr create (ResourceLookup lookup)
+    static Made create (ResourceLookup lookup)
     {
         if (lookup == nullptr)
-            return nullptr;
+            return {};
         int size = 0;
         const char* data = lookup (kMontserratResourceName, size);
         if (data == nullptr || size <= 0)
-            return nullptr;
+            return {};
         try
         {
             // Data the font engine cannot read still gives a typeface object, one without a family.
             auto typeface = juce::Typeface::createSystemTypefaceFor (data, static_cast<size_t> (size));
-            return typeface != nullptr && typeface->getName().isNotEmpty() ? typeface : nullptr;
+            if (typeface == nullptr || typeface->getName().isEmpty())
+                return {};
+           #if JUCE_WINDOWS && (JUCE_MINGW || ! JUCE_USE_DIRECTWRITE)
+            // GDI (the Windows font engine without DirectWrite) sizes this font by its Windows
+            // ascent and descent, which leave room for tall accents: asked for the same height its
+            // glyphs would come out a fifth smaller than the layout was drawn for.
+            return { typeface, windowsMetricsHeightScale (data, static_cast<size_t> (size)) };
+           #else
+            return { typeface, 1.0f };
+           #endif
         }
         catch (const std::exception&)
         {
-            return nullptr;
+            return {};
         }
     }
 
-    std::vector<std::pair<ResourceLookup, juce::Typeface::Ptr>> typefaces;
+    std::vector<std::pair<ResourceLookup, Made>> typefaces;
 };
 
 JUCE_IMPLEMENT_SINGLETON (TypefaceStore)
@@ -58,13 +74,13 @@ JUCE_IMPLEMENT_SINGLETON (TypefaceStore)
 
 juce::Typeface::Ptr montserratTypeface (ResourceLookup lookup)
 {
-    return TypefaceStore::getInstance()->get (lookup);
+    return TypefaceStore::getInstance()->get (lookup).typeface;
 }
 
 juce::Font montserratFont (ResourceLookup lookup, float height)
 {
-    if (auto typeface = montserratTypeface (lookup))
-        return juce::Font (typeface).withHeight (height);
+    if (const auto& made = TypefaceStore::getInstance()->get (lookup); made.typeface != nullptr)
+        return juce::Font (made.typeface).withHeight (height * made.heightScale);
     return juce::Font ("Montserrat", height, juce::Font::plain);
 }
 } // namespace kestrova::common::gui

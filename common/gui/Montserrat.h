@@ -15,6 +15,8 @@ inline constexpr const char* kMontserratResourceName = "MontserratRegular_ttf";
 juce::Typeface::Ptr montserratTypeface (ResourceLookup lookup);
 
 // Montserrat at the given height: made from the shared typeface, or asked for by the family name
-// "Montserrat" when the typeface could not be made.
+// "Montserrat" when the typeface could not be made. The height is what the glyphs measure under
+// FreeType; a Windows font engine that sizes fonts differently (GDI) is asked for a height that
+// draws them the same size.
 juce::Font montserratFont (ResourceLookup lookup, float height);
 } // namespace kestrova::common::gui

@@ -1,7 +1,9 @@
 #include "tests/tools/HostProcess.h"
 
+
 #include "platform/ProcessEnvironment.h"
 #include "tests/support/TempFolder.h"
+#include "tools/host/ChildProcess.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -43,67 +45,37 @@ juce::String freshShmPrefix()
          + juce::String::toHexString (juce::Random::getSystemRandom().nextInt());
 }
 
-namespace
-{
-std::unique_ptr<juce::ChildProcess> start (const juce::StringArray& args)
-{
-    juce::StringArray command { KESTROVA_HOST_EXE };
-    command.addArray (args);
-    auto p = std::make_unique<juce::ChildProcess>();
-    return p->start (command, juce::ChildProcess::wantStdOut) ? std::move (p) : nullptr;
-}
-
-HostRun finish (juce::ChildProcess* p, juce::uint32 deadline)
-{
-    HostRun run;
-
-    if (p == nullptr)
-        return run;
-
-    // Read while waiting so a large report never blocks the child on a full pipe. JUCE's
-    // isRunning reaps the child: after it has once said false, only getExitCode is asked.
-    while (! run.finished && juce::Time::getMillisecondCounter() < deadline)
-    {
-        if (! p->isRunning())
-        {
-            run.finished = true;
-            break;
-        }
-
-        char buffer[4096];
-        const auto n = p->readProcessOutput (buffer, sizeof (buffer));
-
-        if (n > 0)
-            run.output += juce::String::fromUTF8 (buffer, n);
-        else
-            juce::Thread::sleep (5);
-    }
-
-    if (! run.finished)
-    {
-        p->kill();
-        return run;
-    }
-
-    run.output += p->readAllProcessOutput();
-    run.exitCode = (int) p->getExitCode();
-    return run;
-}
-} // namespace
-
 std::vector<HostRun> runHostsTogether (const std::vector<juce::StringArray>& argLists, int timeoutMs)
 {
     platform::setEnvironmentVariable ("KESTROVA_SHM_PREFIX", freshShmPrefix().toRawUTF8());
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    std::vector<std::unique_ptr<juce::ChildProcess>> processes;
+    std::vector<std::unique_ptr<host::ChildProcess>> processes;
 
     for (auto& args : argLists)
-        processes.push_back (start (args));
+    {
+        std::vector<std::string> command { KESTROVA_HOST_EXE };
+        for (auto& arg : args)
+            command.push_back (arg.toStdString());
+        processes.push_back (host::ChildProcess::start (command));
+    }
 
     std::vector<HostRun> runs;
 
     for (auto& p : processes)
-        runs.push_back (finish (p.get(), deadline));
+    {
+        HostRun run;
+
+        if (p != nullptr)
+        {
+            const auto left = (int) deadline - (int) juce::Time::getMillisecondCounter();
+            const auto finished = host::finishChild (*p, juce::jmax (0, left));
+            run.finished = finished.finished;
+            run.exitCode = finished.exitCode;
+            run.output = juce::String::fromUTF8 (finished.output.data(), (int) finished.output.size());
+        }
+
+        runs.push_back (run);
+    }
 
     return runs;
 }

@@ -13,7 +13,7 @@ juce::File bundlePath (Bundle b);
 struct HostRun
 {
     int exitCode = -1;
-    juce::String output; // stdout; stderr goes to the test's own log
+    juce::String output; // stdout; its stderr goes to the test's own
     bool finished = false;
 };
 

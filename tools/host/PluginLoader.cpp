@@ -2,6 +2,7 @@
 
 #include "platform/ProcessEnvironment.h"
 
+#include "tools/host/ChildProcess.h"
 #include "tools/host/CommandLine.h"
 #include "tools/host/MessageThread.h"
 
@@ -100,14 +101,15 @@ juce::Result scanVst3BundlesOutOfProcess (const std::vector<juce::File>& bundles
 {
     const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
     const auto prefix = "scan" + juce::String (platform::currentProcessId()) + "_" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt());
-    std::vector<std::unique_ptr<juce::ChildProcess>> scans;
+    std::vector<std::unique_ptr<ChildProcess>> scans;
 
+    // Each scan says on our stderr why it failed.
     for (auto& bundle : bundles)
     {
-        scans.push_back (std::make_unique<juce::ChildProcess>());
+        scans.push_back (ChildProcess::start ({ self.toStdString(), "describe", bundle.getFullPathName().toStdString(),
+                                                "--shm-prefix", prefix.toStdString() }));
 
-        if (! scans.back()->start (juce::StringArray { self, "describe", bundle.getFullPathName(), "--shm-prefix", prefix },
-                                   juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        if (scans.back() == nullptr)
             return juce::Result::fail ("cannot start a scan of " + bundle.getFullPathName());
     }
 
@@ -115,18 +117,13 @@ juce::Result scanVst3BundlesOutOfProcess (const std::vector<juce::File>& bundles
 
     for (size_t i = 0; i < scans.size(); ++i)
     {
-        // Read before waiting, so a child never blocks on a full pipe; the exit code is only
-        // known once the child has been waited for.
-        const auto output = scans[i]->readAllProcessOutput();
-        const auto finished = scans[i]->waitForProcessToFinish (30000);
+        const auto run = finishChild (*scans[i], 30000);
+        const auto output = juce::String::fromUTF8 (run.output.data(), (int) run.output.size());
         const auto xml = juce::parseXML (output.fromFirstOccurrenceOf ("<PLUGIN", true, false));
         juce::PluginDescription description;
 
-        if (! finished || scans[i]->getExitCode() != 0 || xml == nullptr || ! description.loadFromXml (*xml))
-        {
-            const auto message = output.fromFirstOccurrenceOf ("kestrova_host: ", false, false).trim();
-            return juce::Result::fail (message.isNotEmpty() ? message : "cannot scan " + bundles[i].getFullPathName());
-        }
+        if (! run.finished || run.exitCode != 0 || xml == nullptr || ! description.loadFromXml (*xml))
+            return juce::Result::fail ("cannot scan " + bundles[i].getFullPathName());
 
         out.push_back (description);
     }

@@ -53,12 +53,20 @@ endfunction()
 # kestrova_add_gui_test(name SOURCES ... LIBS ...): a gtest executable whose tests open real
 # windows. It runs as one CTest test on a private virtual display with a window manager
 # (scripts/with-display.sh), so it needs no display of the developer's and never meets another run.
+# A Windows build runs it under Wine on that display, in a prefix of its own that one such test
+# at a time uses (the tests' other prefix is headless).
 function(kestrova_add_gui_test name)
     _kestrova_test_executable(${name} ${ARGN})
     if(TARGET kestrova_x_errors_ignored)
         target_link_libraries(${name} PRIVATE kestrova_x_errors_ignored)
     endif()
-    add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-display.sh $<TARGET_FILE:${name}>)
+    if(WIN32)
+        add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-display.sh
+            ${PROJECT_SOURCE_DIR}/scripts/wine-run.sh --display ${CMAKE_BINARY_DIR}/wine-display $<TARGET_FILE:${name}>)
+        set_tests_properties(${name} PROPERTIES RESOURCE_LOCK wine-display)
+    else()
+        add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-display.sh $<TARGET_FILE:${name}>)
+    endif()
     set_tests_properties(${name} PROPERTIES TIMEOUT 600 LABELS gui
         ENVIRONMENT "HOME=${CMAKE_BINARY_DIR}/test-home")
 endfunction()

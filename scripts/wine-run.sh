@@ -40,4 +40,11 @@ fi
 # session's own services start with it here, on no terminal or pipe of ours: they live as long
 # as the server, and a test whose output pipe they held would never be seen to end.
 flock -o "$prefix/.server.lock" sh -c 'wineserver -p10 || exit 0; wine cmd /c exit' </dev/null >/dev/null 2>&1 || true
+if [ "$display" -eq 1 ]; then
+    # The server's desktop belongs to this display, which goes away after the run: so does it.
+    status=0
+    wine "$@" || status=$?
+    "$0" --stop "$prefix"
+    exit "$status"
+fi
 exec wine "$@"

@@ -1,5 +1,5 @@
-// The host's editor commands on a private display: snapshots read back what the plug-in's own
-// window painted, and editors open and close while audio plays.
+// The host's editor commands on a private display (under Wine in a Windows build): snapshots read
+// back what the plug-in's own window painted, and editors open and close while audio plays.
 #include "tests/tools/HostProcess.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -18,6 +18,7 @@ juce::File probeBundle()
     return juce::File (KESTROVA_SNAPSHOT_PROBE_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
 }
 
+#if ! defined(_WIN32)
 // Removes an environment variable (for the child processes started meanwhile) and restores it.
 class ScopedUnsetEnv
 {
@@ -39,6 +40,7 @@ private:
     std::string saved;
     bool had = false;
 };
+#endif
 } // namespace
 
 TEST (HostEditor, SnapshotHoldsThePixelsTheEditorPainted)
@@ -68,11 +70,13 @@ TEST (HostEditor, SnapshotHoldsThePixelsTheEditorPainted)
 TEST (HostEditor, SnapshotWithoutADisplayOrEditorFailsCleanly)
 {
     ScratchFolder folder;
+#if ! defined(_WIN32) // a Windows desktop always has a display
     {
         ScopedUnsetEnv noDisplay ("DISPLAY");
         const auto run = runHost ({ "snapshot", probeBundle().getFullPathName(), folder.file ("x.png").getFullPathName() });
         EXPECT_EQ (run.exitCode, 2);
     }
+#endif
 
     const auto run = runHost ({ "snapshot", folder.file ("Missing.vst3").getFullPathName(), folder.file ("x.png").getFullPathName() });
     EXPECT_EQ (run.exitCode, 1);

@@ -90,10 +90,28 @@ public:
         startup.hStdOutput = childOutput;
         startup.hStdError = ::GetStdHandle (STD_ERROR_HANDLE);
 
+        // ERROR_INTERNAL_ERROR: the new process ended before it had finished starting, so none of
+        // its code ran. Wine's loader does that now and then on a busy machine; a new attempt starts.
         PROCESS_INFORMATION created {};
-        const auto ok = ::CreateProcessW (nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-                                          nullptr, &startup, &created);
-        const auto error = ::GetLastError();
+        BOOL ok = FALSE;
+        DWORD error = 0;
+
+        for (int attempt = 0; attempt < 3 && ! ok; ++attempt)
+        {
+            if (attempt > 0)
+            {
+                std::fprintf (stderr, "%ls ended while starting; starting it again\n", line.c_str());
+                ::Sleep (50);
+            }
+
+            ok = ::CreateProcessW (nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
+                                   &startup, &created);
+            error = ::GetLastError();
+
+            if (error != ERROR_INTERNAL_ERROR)
+                break;
+        }
+
         ::CloseHandle (childOutput);
 
         if (! ok)

@@ -1,30 +1,13 @@
 #include "tests/support/TempFolder.h"
 
 #include "platform/SystemRandom.h"
+#include "platform/WideText.h"
 
 #include <filesystem>
 #include <windows.h>
 
 namespace kestrova::testing
 {
-namespace
-{
-std::wstring wide (const std::string& utf8)
-{
-    std::wstring out (utf8.size(), L'\0');
-    out.resize ((std::size_t) ::MultiByteToWideChar (CP_UTF8, 0, utf8.data(), (int) utf8.size(), out.data(), (int) out.size()));
-    return out;
-}
-
-std::string narrow (const std::wstring& text)
-{
-    std::string out (text.size() * 3, '\0');
-    out.resize ((std::size_t) ::WideCharToMultiByte (CP_UTF8, 0, text.data(), (int) text.size(), out.data(), (int) out.size(),
-                                                     nullptr, nullptr));
-    return out;
-}
-} // namespace
-
 std::string systemTempFolder()
 {
     wchar_t path[MAX_PATH + 1] {};
@@ -32,7 +15,7 @@ std::string systemTempFolder()
     std::wstring folder (path, length);
     while (! folder.empty() && (folder.back() == L'\\' || folder.back() == L'/'))
         folder.pop_back();
-    return narrow (folder);
+    return platform::utf8FromWide (folder);
 }
 
 std::string makeUniqueFolder (const std::string& parent, const std::string& stem)
@@ -49,7 +32,7 @@ std::string makeUniqueFolder (const std::string& parent, const std::string& stem
         for (const auto r : random)
             path.push_back (letters[r % (sizeof (letters) - 1)]);
 
-        if (::CreateDirectoryW (wide (path).c_str(), nullptr))
+        if (::CreateDirectoryW (platform::wideFromUtf8 (path).c_str(), nullptr))
             return path;
         if (::GetLastError() != ERROR_ALREADY_EXISTS)
             return {};
@@ -60,6 +43,6 @@ std::string makeUniqueFolder (const std::string& parent, const std::string& stem
 void removeFolderTree (const std::string& path)
 {
     std::error_code ignored;
-    std::filesystem::remove_all (std::filesystem::path (wide (path)), ignored);
+    std::filesystem::remove_all (std::filesystem::path (platform::wideFromUtf8 (path)), ignored);
 }
 } // namespace kestrova::testing

@@ -1,6 +1,5 @@
 #include "tests/tools/HostProcess.h"
 
-
 #include "platform/ProcessEnvironment.h"
 #include "tests/support/TempFolder.h"
 #include "tools/host/ChildProcess.h"

@@ -1,5 +1,7 @@
 #include "tools/host/ChildProcess.h"
 
+#include "platform/WideText.h"
+
 #include <cstdio>
 #include <windows.h>
 
@@ -7,16 +9,6 @@ namespace kestrova::host
 {
 namespace
 {
-std::wstring wide (const std::string& utf8)
-{
-    if (utf8.empty())
-        return {};
-    const auto n = ::MultiByteToWideChar (CP_UTF8, 0, utf8.data(), (int) utf8.size(), nullptr, 0);
-    std::wstring out ((size_t) n, L'\0');
-    ::MultiByteToWideChar (CP_UTF8, 0, utf8.data(), (int) utf8.size(), out.data(), n);
-    return out;
-}
-
 // One argument as the C runtime's command-line parser reads it back.
 void appendQuoted (std::wstring& line, const std::wstring& arg)
 {
@@ -69,7 +61,7 @@ public:
         {
             if (! line.empty())
                 line += L' ';
-            appendQuoted (line, wide (arg));
+            appendQuoted (line, platform::wideFromUtf8 (arg));
         }
 
         SECURITY_ATTRIBUTES inheritable { sizeof (SECURITY_ATTRIBUTES), nullptr, TRUE };
@@ -96,20 +88,17 @@ public:
         BOOL ok = FALSE;
         DWORD error = 0;
 
-        for (int attempt = 0; attempt < 3 && ! ok; ++attempt)
+        for (int attempt = 1;; ++attempt)
         {
-            if (attempt > 0)
-            {
-                std::fprintf (stderr, "%ls ended while starting; starting it again\n", line.c_str());
-                ::Sleep (50);
-            }
-
             ok = ::CreateProcessW (nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
                                    &startup, &created);
             error = ::GetLastError();
 
-            if (error != ERROR_INTERNAL_ERROR)
+            if (ok || error != ERROR_INTERNAL_ERROR || attempt == 3)
                 break;
+
+            std::fprintf (stderr, "%ls ended while starting; starting it again\n", line.c_str());
+            ::Sleep (50);
         }
 
         ::CloseHandle (childOutput);

@@ -17,7 +17,6 @@
 #include <iostream>
 #include <thread>
 
-
 namespace kestrova::host
 {
 namespace
@@ -317,10 +316,7 @@ int runEditorCyclesCommand (const juce::StringArray& args)
 
     if (HeapCalls::isAvailable())
     {
-        auto* heap = new juce::DynamicObject();
-        heap->setProperty ("allocations", (juce::int64) heapCalls.allocations);
-        heap->setProperty ("frees", (juce::int64) heapCalls.frees);
-        report->setProperty ("processHeapCalls", juce::var (heap));
+        report->setProperty ("processHeapCalls", heapCallsReport (heapCalls));
         audioThreadClean = audioThreadClean && heapCalls.allocations == 0 && heapCalls.frees == 0;
     }
 

@@ -163,4 +163,12 @@ LoadedModule bundleCodeOf (juce::AudioPluginInstance& plugin)
     return visitor.component != nullptr ? LoadedModule::containing (*static_cast<const void* const*> (visitor.component))
                                         : LoadedModule {};
 }
+
+juce::var heapCallsReport (const HeapCalls& calls)
+{
+    auto* heap = new juce::DynamicObject();
+    heap->setProperty ("allocations", (juce::int64) calls.allocations);
+    heap->setProperty ("frees", (juce::int64) calls.frees);
+    return juce::var (heap);
+}
 } // namespace kestrova::host

@@ -45,6 +45,9 @@ void waitForLatencyReports (const std::vector<juce::AudioPluginInstance*>& plugi
 // Where the plug-in's bundle lies in memory, for counting what its code does.
 LoadedModule bundleCodeOf (juce::AudioPluginInstance& plugin);
 
+// The heap calls a bundle's code made, as a report's JSON object ("allocations", "frees").
+juce::var heapCallsReport (const HeapCalls& calls);
+
 // The .vst3 bundle folder that holds a plug-in binary (Contents/<arch>/Name.so), or the path
 // itself when it is not inside one.
 juce::File bundleForPath (const juce::File& path);

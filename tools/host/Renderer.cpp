@@ -546,12 +546,7 @@ private:
                 po->setProperty ("finalParameters", p->finalParameters);
 
                 if (HeapCalls::isAvailable())
-                {
-                    auto* heap = new juce::DynamicObject();
-                    heap->setProperty ("allocations", (juce::int64) p->processHeapCalls.allocations);
-                    heap->setProperty ("frees", (juce::int64) p->processHeapCalls.frees);
-                    po->setProperty ("processHeapCalls", juce::var (heap));
-                }
+                    po->setProperty ("processHeapCalls", heapCallsReport (p->processHeapCalls));
                 juce::Array<juce::var> passes;
 
                 for (auto& l : p->latencies)

@@ -22,13 +22,8 @@ bool UsagePingLauncher::launch (UpdateContext context)
     if (stopped)
         return false;
 
-    worker = std::make_unique<UsagePingWorker> (std::move (context), published);
-
-    if (worker->start())
-        return true;
-
-    worker.reset();
-    return false;
+    worker = UsagePingWorker::start (std::move (context), published);
+    return worker != nullptr;
 }
 
 void UsagePingLauncher::stop()
@@ -48,8 +43,8 @@ bool UsagePingLauncher::hasFinished() const
 
 namespace
 {
-// Never destroyed: the two stop paths below may run in either order while the module goes away,
-// and both must still find it.
+// Never destroyed: the framework may shut down after the module's static objects are gone (at
+// process exit), and must still find it.
 UsagePingLauncher& moduleLauncher()
 {
     static auto* launcher = new UsagePingLauncher();
@@ -57,17 +52,12 @@ UsagePingLauncher& moduleLauncher()
 }
 
 // The framework shuts down when a module's last plug-in object is gone, before the module is
-// unloaded: the usual place where a running report is cancelled and its thread joined.
+// unloaded: a running report is cancelled there. Nothing is done when the module's static objects
+// go: a report's threads hold the module, so that happens only after they ended or at process
+// exit, where they are left as they are.
 struct StopAtFrameworkShutdown : juce::DeletedAtShutdown
 {
     ~StopAtFrameworkShutdown() override { moduleLauncher().stop(); }
-};
-
-// The last resort when the framework never shut down: static destructors run when the module is
-// unloaded or the process exits, and the thread must not outlive the module's code.
-struct StopAtModuleUnload
-{
-    ~StopAtModuleUnload() { moduleLauncher().stop(); }
 };
 } // namespace
 
@@ -78,8 +68,6 @@ void launchUsagePing (const UpdateProduct& product)
 
 void launchUsagePing (UpdateContext context)
 {
-    static StopAtModuleUnload unloadGuard;
-
     // Runs in a processor's constructor: whatever goes wrong here, the plug-in loads without it.
     try
     {

@@ -16,27 +16,28 @@ public:
     // Returns at once; true when a worker was started.
     bool launch (UpdateContext context);
 
-    // Cancels and joins a running worker; no worker starts afterwards. Safe to call repeatedly.
+    // Asks a running report to end and returns at once; no worker starts afterwards. Safe to call
+    // repeatedly.
     void stop();
 
-    const PublishedUpdate& result() const { return published; }
+    const PublishedUpdate& result() const { return *published; }
 
     bool hasFinished() const;
 
 private:
     std::atomic<bool> launched { false };
-    PublishedUpdate published;
+    const std::shared_ptr<PublishedUpdate> published = std::make_shared<PublishedUpdate>();
 
     mutable std::mutex mutex;
-    std::unique_ptr<UsagePingWorker> worker;
+    std::shared_ptr<UsagePingWorker> worker;
     bool stopped = false;
 };
 
 // What the receivers and their editors use: one launcher per loaded module.
 
 // Called from each receiver processor's constructor; returns at once. The first call in the
-// module starts the worker; a worker still running when the framework shuts down or the module
-// is unloaded is cancelled and joined there.
+// module starts the worker; a report still running when the framework shuts down is cancelled
+// there without waiting for it. Its threads keep the module loaded until they are gone.
 void launchUsagePing (const UpdateProduct& product);
 
 // The same with the whole context given (the product form passes the build's settings and the

@@ -1,42 +1,27 @@
 #include "common/update/UsagePingWorker.h"
 
+#include "platform/ModuleThread.h"
+
 #include <chrono>
+#include <thread>
 
 namespace kestrova::common
 {
-UsagePingWorker::UsagePingWorker (UpdateContext c, PublishedUpdate& r)
-    : context (std::move (c)), result (r)
+UsagePingWorker::UsagePingWorker (UpdateContext c, std::shared_ptr<PublishedUpdate> r)
+    : context (std::move (c)), result (std::move (r))
 {
 }
 
-UsagePingWorker::~UsagePingWorker()
+std::shared_ptr<UsagePingWorker> UsagePingWorker::start (UpdateContext context, std::shared_ptr<PublishedUpdate> result)
 {
-    stop();
-}
+    std::shared_ptr<UsagePingWorker> worker (new UsagePingWorker (std::move (context), std::move (result)));
 
-bool UsagePingWorker::start()
-{
-    // The watchdog first: a worker is never left without its deadline.
-    try
-    {
-        watchdog = std::thread ([this] { watch(); });
-    }
-    catch (...)
-    {
-        return false;
-    }
+    // The watching thread starts the worker, so that a worker is never left without its deadline
+    // and its hold on the module.
+    if (! platform::startModuleThread ([worker] { worker->watch(); }))
+        return nullptr;
 
-    try
-    {
-        worker = std::thread ([this] { work(); });
-    }
-    catch (...)
-    {
-        stop();
-        return false;
-    }
-
-    return true;
+    return worker;
 }
 
 void UsagePingWorker::stop()
@@ -47,13 +32,6 @@ void UsagePingWorker::stop()
     }
 
     wake.notify_all();
-    canceller.cancel();
-
-    if (worker.joinable())
-        worker.join();
-
-    if (watchdog.joinable())
-        watchdog.join();
 }
 
 bool UsagePingWorker::hasFinished() const
@@ -62,34 +40,61 @@ bool UsagePingWorker::hasFinished() const
     return finished;
 }
 
+void UsagePingWorker::watch()
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (context.service.exchangeDeadlineMs);
+    std::thread worker;
+
+    try
+    {
+        worker = std::thread ([this] { work(); });
+    }
+    catch (...)
+    {
+        finish();
+        return;
+    }
+
+    std::unique_lock lock (mutex);
+    wake.wait_until (lock, deadline, [this] { return finished || stopping; });
+    const auto cancel = ! finished;
+    lock.unlock();
+
+    if (cancel)
+        canceller.cancel();
+
+    // However long the network keeps the worker, this thread holds the module until it is gone.
+    worker.join();
+}
+
 void UsagePingWorker::work()
 {
     try
     {
-        runDailyPing (context, result, canceller);
+        if (! isStopping())
+            runDailyPing (context, *result, canceller);
     }
     catch (...)
     {
         // Nothing of the update check may take the host down; the next day tries again.
     }
 
+    finish();
+}
+
+bool UsagePingWorker::isStopping() const
+{
+    const std::scoped_lock lock (mutex);
+    return stopping;
+}
+
+void UsagePingWorker::finish()
+{
     {
         const std::scoped_lock lock (mutex);
         finished = true;
     }
 
     wake.notify_all();
-}
-
-void UsagePingWorker::watch()
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (context.service.exchangeDeadlineMs);
-    std::unique_lock lock (mutex);
-
-    if (! wake.wait_until (lock, deadline, [this] { return finished || stopping; }))
-    {
-        lock.unlock();
-        canceller.cancel();
-    }
 }
 } // namespace kestrova::common

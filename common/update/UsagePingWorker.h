@@ -3,43 +3,45 @@
 #include "common/update/DailyPing.h"
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
-#include <thread>
 
 namespace kestrova::common
 {
-// Runs runDailyPing once on its own joinable thread. A watchdog thread cancels the report when
-// the service's exchange deadline passes; stop() cancels it at once and joins both threads, so
-// nothing of the worker outlives its owner.
+// Runs runDailyPing once on a worker thread, watched by a detached thread that cancels the report
+// when the service's exchange deadline passes or stop() asks, waits for the worker to end and
+// keeps the module loaded until both are gone. stop() never waits for them: a stalled network
+// cannot hold up the thread that stops the report (a plug-in's destructor, the framework's
+// shutdown, the module's unloading), and the module cannot be unloaded under them.
 class UsagePingWorker
 {
 public:
-    UsagePingWorker (UpdateContext context, PublishedUpdate& result);
-    ~UsagePingWorker();
+    // Null when the threads could not be started; then nothing runs. The result is shared with
+    // the threads, which may outlive the caller's hold on it.
+    static std::shared_ptr<UsagePingWorker> start (UpdateContext context, std::shared_ptr<PublishedUpdate> result);
 
-    // False when a thread could not be started; then nothing runs.
-    bool start();
-
-    // Cancels the request in flight and waits for both threads; safe to call more than once.
+    // Asks the report to end and returns at once; safe to call more than once, from any thread.
     void stop();
 
+    // The report ended (or never began); the threads may still be on their way out.
     bool hasFinished() const;
 
 private:
-    void work();
+    UsagePingWorker (UpdateContext context, std::shared_ptr<PublishedUpdate> result);
+
     void watch();
+    void work();
+    bool isStopping() const;
+    void finish();
 
     const UpdateContext context;
-    PublishedUpdate& result;
-    RequestCanceller canceller;
+    const std::shared_ptr<PublishedUpdate> result;
+    RequestCanceller canceller; // only the watching thread cancels: that may block on the network
 
     mutable std::mutex mutex;
     std::condition_variable wake;
     bool finished = false;
     bool stopping = false;
-
-    std::thread watchdog;
-    std::thread worker;
 
     JUCE_DECLARE_NON_COPYABLE (UsagePingWorker)
 };

@@ -1,66 +1,153 @@
 #include "tests/common_juce/ProcessThreads.h"
-#include "tests/common_juce/ScriptedUpdateService.h"
+#include "tests/common_juce/StallingLoopbackServer.h"
 #include "tests/common_juce/TestHome.h"
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 
+#include <chrono>
+#include <cstdio>
+#include <future>
+#include <optional>
+
 namespace kestrova::common
 {
 namespace
 {
+using test::StallPhase;
+
+// Nothing here waits for the network, so a minute without progress means a hang.
+constexpr int watchdogMs = 60000;
+
 bool isMapped (const char* path)
 {
     return juce::File ("/proc/self/maps").loadFileAsString().contains (path);
 }
 
-// Loads the probe module and starts its update check against a service that never answers.
-class LoadedModule : public ::testing::Test
+template <typename Condition>
+bool waitFor (Condition condition)
 {
-protected:
-    void SetUp() override
+    for (int waited = 0; ! condition(); waited += 10)
     {
-        ASSERT_TRUE (service.isRunning());
-        threadsBefore = test::threadsInProcess();
-        module = ::dlopen (KESTROVA_TEST_UNLOAD_PROBE, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE (module, nullptr) << ::dlerror();
+        if (waited > watchdogMs)
+            return false;
 
-        using Launch = void (*) (const char*, const char*);
-        const auto launch = reinterpret_cast<Launch> (::dlsym (module, "probeLaunch"));
-        ASSERT_NE (launch, nullptr);
-        launch (service.baseUrl ("silent").toRawUTF8(), test::freshFolder ("appdata").getFullPathName().toRawUTF8());
-
-        ASSERT_TRUE (service.waitForRequests (1, 10000));
-        ASSERT_GT (test::threadsInProcess(), threadsBefore);
+        juce::Thread::sleep (10);
     }
 
+    return true;
+}
+
+// Runs a stop path and returns the milliseconds it took, or nothing when it still had not returned
+// after the watchdog's minute: then the server lets the report go, so that it can end.
+std::optional<double> timeStopPath (const std::function<void()>& stop, test::StallingLoopbackServer& server)
+{
+    const auto started = std::chrono::steady_clock::now();
+    auto done = std::async (std::launch::async, stop);
+
+    if (done.wait_for (std::chrono::milliseconds (watchdogMs)) == std::future_status::ready)
+        return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - started).count();
+
+    server.release();
+    done.wait();
+    return std::nullopt;
+}
+
+// How a host lets go of a module: the framework shuts down when the last plug-in object goes
+// (inside that object's destruction), then the module is unloaded; or the module is unloaded
+// while the framework still runs.
+enum class StopPath
+{
+    frameworkShutdownThenUnload,
+    unloadOnly
+};
+
+struct StallCase
+{
+    StallPhase phase;
+    StopPath path;
+};
+
+// The probe module starts its update check against a server that holds the report in one phase of
+// the exchange for as long as the test wants (the report's own time-outs are minutes away). Each
+// stop path must return without waiting for the network, the module must stay loaded while its
+// threads run, and go, with its threads, once the server lets the report end.
+class StalledReport : public ::testing::TestWithParam<StallCase>
+{
+protected:
+    // After a failed assertion: the report is let go before the module is.
     void TearDown() override
     {
+        server.release();
+
         if (module != nullptr)
             ::dlclose (module);
     }
 
-    test::ScriptedUpdateService service;
-    int threadsBefore = 0;
+    const int threadsBefore = test::threadsInProcess();
+    test::StallingLoopbackServer server { GetParam().phase };
     void* module = nullptr;
 };
 
-TEST_F (LoadedModule, UnloadingCancelsTheReportAndJoinsItsThread)
+TEST_P (StalledReport, StoppingReturnsAtOnceAndTheModuleGoesWhenTheReportEnds)
 {
-    ASSERT_EQ (::dlclose (std::exchange (module, nullptr)), 0);
+    const auto [phase, path] = GetParam();
+    ASSERT_TRUE (server.isRunning());
 
-    // The module really went (otherwise this would prove nothing) and took no thread with it.
-    ASSERT_FALSE (isMapped (KESTROVA_TEST_UNLOAD_PROBE));
-    EXPECT_EQ (test::threadsInProcess(), threadsBefore);
-}
-
-TEST_F (LoadedModule, FrameworkShutdownCancelsTheReportBeforeUnloading)
-{
+    module = ::dlopen (KESTROVA_TEST_UNLOAD_PROBE, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE (module, nullptr) << ::dlerror();
+    const auto launch = reinterpret_cast<void (*) (const char*, const char*)> (::dlsym (module, "probeLaunch"));
     const auto shutdown = reinterpret_cast<void (*)()> (::dlsym (module, "probeShutdownFramework"));
+    ASSERT_NE (launch, nullptr);
     ASSERT_NE (shutdown, nullptr);
-    shutdown();
-    EXPECT_EQ (test::threadsInProcess(), threadsBefore);
+
+    launch (server.baseUrl().toRawUTF8(), test::freshFolder ("appdata").getFullPathName().toRawUTF8());
+    ASSERT_TRUE (server.waitUntilHolding (watchdogMs));
+
+    std::optional<double> shutdownMs;
+
+    if (path == StopPath::frameworkShutdownThenUnload)
+    {
+        shutdownMs = timeStopPath (shutdown, server);
+        EXPECT_TRUE (shutdownMs.has_value()) << "the framework's shutdown waited for the network";
+    }
+
+    int closed = -1;
+    const auto unloadMs = timeStopPath ([&] { closed = ::dlclose (std::exchange (module, nullptr)); }, server);
+    EXPECT_TRUE (unloadMs.has_value()) << "unloading waited for the network";
+    EXPECT_EQ (closed, 0);
+
+    std::printf ("[ stop path] %s, %s: shutdown %.3f ms, unload %.3f ms\n", test::toString (phase),
+                 path == StopPath::unloadOnly ? "unload only" : "shutdown then unload",
+                 shutdownMs.value_or (-1.0), unloadMs.value_or (-1.0));
+
+    // The report still runs, so its threads still hold the module.
+    EXPECT_TRUE (isMapped (KESTROVA_TEST_UNLOAD_PROBE));
+    EXPECT_GT (test::threadsInProcess(), threadsBefore);
+
+    // Once the server lets go, the report ends, and the module goes with its threads; were any of
+    // the module's code still to run on them, the test process would crash here.
+    server.release();
+    EXPECT_TRUE (waitFor ([&] { return ! isMapped (KESTROVA_TEST_UNLOAD_PROBE) && test::threadsInProcess() == threadsBefore; }));
 }
+
+std::string caseName (const ::testing::TestParamInfo<StallCase>& info)
+{
+    const char* const phases[] = { "Accept", "TlsHandshake", "ResponseHeaders", "ResponseBody" };
+    return std::string (phases[(int) info.param.phase])
+           + (info.param.path == StopPath::unloadOnly ? "_UnloadOnly" : "_FrameworkShutdownThenUnload");
+}
+
+INSTANTIATE_TEST_SUITE_P (EveryPhaseAndStopPath, StalledReport,
+                          ::testing::Values (StallCase { StallPhase::accept, StopPath::frameworkShutdownThenUnload },
+                                             StallCase { StallPhase::accept, StopPath::unloadOnly },
+                                             StallCase { StallPhase::tlsHandshake, StopPath::frameworkShutdownThenUnload },
+                                             StallCase { StallPhase::tlsHandshake, StopPath::unloadOnly },
+                                             StallCase { StallPhase::responseHeaders, StopPath::frameworkShutdownThenUnload },
+                                             StallCase { StallPhase::responseHeaders, StopPath::unloadOnly },
+                                             StallCase { StallPhase::responseBody, StopPath::frameworkShutdownThenUnload },
+                                             StallCase { StallPhase::responseBody, StopPath::unloadOnly }),
+                          caseName);
 } // namespace
 } // namespace kestrova::common

@@ -13,9 +13,10 @@ namespace kestrova::common
 {
 namespace
 {
-bool waitUntilFinished (const UsagePingLauncher& launcher, int timeoutMs)
+template <typename Condition>
+bool waitUntil (Condition condition, int timeoutMs)
 {
-    for (int waited = 0; ! launcher.hasFinished(); waited += 20)
+    for (int waited = 0; ! condition(); waited += 20)
     {
         if (waited > timeoutMs)
             return false;
@@ -24,6 +25,11 @@ bool waitUntilFinished (const UsagePingLauncher& launcher, int timeoutMs)
     }
 
     return true;
+}
+
+bool waitUntilFinished (const UsagePingLauncher& launcher, int timeoutMs)
+{
+    return waitUntil ([&] { return launcher.hasFinished(); }, timeoutMs);
 }
 
 class Launcher : public ::testing::Test
@@ -92,8 +98,11 @@ TEST_F (Launcher, StopDuringASilentRequestCancelsItAndLeavesNoThread)
 
     // Far below the minute the request would otherwise have been given.
     EXPECT_LT (stopSeconds, 10.0);
-    EXPECT_TRUE (launcher.hasFinished());
-    EXPECT_EQ (test::threadsInProcess(), threadsBefore);
+
+    // The report ends soon after, on its own threads, and leaves none behind (a thread of an
+    // earlier test still on its way out can only make the count smaller).
+    EXPECT_TRUE (waitUntilFinished (launcher, 60000));
+    EXPECT_TRUE (waitUntil ([&] { return test::threadsInProcess() <= threadsBefore; }, 60000));
     EXPECT_FALSE (launcher.result().isAvailable());
     // The day was stored before the request: no second try today.
     EXPECT_EQ (loadPingState (getPingStateFile (appData, editionReceiverProduct.productId)).lastPingDate, "2026-12-14");

@@ -28,11 +28,24 @@ bool UsagePingLauncher::launch (UpdateContext context)
 
 void UsagePingLauncher::stop()
 {
+    if (const auto running = stopLaunching())
+        running->stop();
+}
+
+void UsagePingLauncher::stopAndWait()
+{
+    if (const auto running = stopLaunching())
+    {
+        running->stop();
+        running->waitUntilDone();
+    }
+}
+
+std::shared_ptr<UsagePingWorker> UsagePingLauncher::stopLaunching()
+{
     const std::scoped_lock lock (mutex);
     stopped = true;
-
-    if (worker != nullptr)
-        worker->stop();
+    return worker;
 }
 
 bool UsagePingLauncher::hasFinished() const
@@ -52,12 +65,37 @@ UsagePingLauncher& moduleLauncher()
 }
 
 // The framework shuts down when a module's last plug-in object is gone, before the module is
-// unloaded: a running report is cancelled there. Nothing is done when the module's static objects
-// go: a report's threads hold the module, so that happens only after they ended or at process
-// exit, where they are left as they are.
+// unloaded: a running report is cancelled there.
 struct StopAtFrameworkShutdown : juce::DeletedAtShutdown
 {
     ~StopAtFrameworkShutdown() override { moduleLauncher().stop(); }
+};
+
+// The module's static objects go when it is unloaded (a report's threads hold that off until
+// they are gone) or at process exit, where a report may still run. Exit clean-ups run in the
+// reverse order of their registration, so the libraries the report is inside are cleaned up only
+// after this object has stopped the report and waited for it (as long as the network keeps it,
+// usually a fraction of a second). Windows ends every other thread before it tells the modules of
+// the exit.
+struct WaitForTheReportAtExit
+{
+    // A library that registers its clean-up when first used is used here first, before this
+    // object's own clean-up is registered: the HTTP library with its TLS library (a stream is set
+    // up, no request made) and the framework's pool of names (the reply's JSON property names).
+    WaitForTheReportAtExit()
+    {
+       #if ! JUCE_WINDOWS
+        const juce::WebInputStream setUp (juce::URL ("https://localhost/"), true);
+        juce::StringPool::getGlobalPool();
+       #endif
+    }
+
+    ~WaitForTheReportAtExit()
+    {
+       #if ! JUCE_WINDOWS
+        moduleLauncher().stopAndWait();
+       #endif
+    }
 };
 } // namespace
 
@@ -71,6 +109,8 @@ void launchUsagePing (UpdateContext context)
     // Runs in a processor's constructor: whatever goes wrong here, the plug-in loads without it.
     try
     {
+        static WaitForTheReportAtExit exitGuard;
+
         if (moduleLauncher().launch (std::move (context)))
             new StopAtFrameworkShutdown(); // owned and deleted by the framework
     }

@@ -20,11 +20,16 @@ public:
     // repeatedly.
     void stop();
 
+    // The same, then waits until the report's threads are done with it (for process exit).
+    void stopAndWait();
+
     const PublishedUpdate& result() const { return *published; }
 
     bool hasFinished() const;
 
 private:
+    std::shared_ptr<UsagePingWorker> stopLaunching();
+
     std::atomic<bool> launched { false };
     const std::shared_ptr<PublishedUpdate> published = std::make_shared<PublishedUpdate>();
 
@@ -37,7 +42,8 @@ private:
 
 // Called from each receiver processor's constructor; returns at once. The first call in the
 // module starts the worker; a report still running when the framework shuts down is cancelled
-// there without waiting for it. Its threads keep the module loaded until they are gone.
+// there without waiting for it. Its threads keep the module loaded until they are gone; only at
+// process exit is a running report waited for.
 void launchUsagePing (const UpdateProduct& product);
 
 // The same with the whole context given (the product form passes the build's settings and the

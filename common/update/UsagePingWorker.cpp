@@ -40,6 +40,12 @@ bool UsagePingWorker::hasFinished() const
     return finished;
 }
 
+void UsagePingWorker::waitUntilDone() const
+{
+    std::unique_lock lock (mutex);
+    wake.wait (lock, [this] { return ! watching; });
+}
+
 void UsagePingWorker::watch()
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (context.service.exchangeDeadlineMs);
@@ -52,19 +58,28 @@ void UsagePingWorker::watch()
     catch (...)
     {
         finish();
-        return;
     }
 
-    std::unique_lock lock (mutex);
-    wake.wait_until (lock, deadline, [this] { return finished || stopping; });
-    const auto cancel = ! finished;
-    lock.unlock();
+    if (worker.joinable())
+    {
+        std::unique_lock lock (mutex);
+        wake.wait_until (lock, deadline, [this] { return finished || stopping; });
+        const auto cancel = ! finished;
+        lock.unlock();
 
-    if (cancel)
-        canceller.cancel();
+        if (cancel)
+            canceller.cancel();
 
-    // However long the network keeps the worker, this thread holds the module until it is gone.
-    worker.join();
+        // However long the network keeps the worker, this thread holds the module until it is gone.
+        worker.join();
+    }
+
+    {
+        const std::scoped_lock lock (mutex);
+        watching = false;
+    }
+
+    wake.notify_all();
 }
 
 void UsagePingWorker::work()

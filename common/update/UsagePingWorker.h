@@ -26,6 +26,10 @@ public:
     // The report ended (or never began); the threads may still be on their way out.
     bool hasFinished() const;
 
+    // Waits until neither thread runs any more of the report: after stop(), as soon as the network
+    // lets the worker go. Only for process exit (see launchUsagePing).
+    void waitUntilDone() const;
+
 private:
     UsagePingWorker (UpdateContext context, std::shared_ptr<PublishedUpdate> result);
 
@@ -39,9 +43,10 @@ private:
     RequestCanceller canceller; // only the watching thread cancels: that may block on the network
 
     mutable std::mutex mutex;
-    std::condition_variable wake;
+    mutable std::condition_variable wake;
     bool finished = false;
     bool stopping = false;
+    bool watching = true;
 
     JUCE_DECLARE_NON_COPYABLE (UsagePingWorker)
 };

@@ -1,6 +1,7 @@
 #include "tests/common_juce/ProcessThreads.h"
 #include "tests/common_juce/StallingLoopbackServer.h"
 #include "tests/common_juce/TestHome.h"
+#include "tools/host/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -71,8 +72,8 @@ struct StallCase
 
 // The probe module starts its update check against a server that holds the report in one phase of
 // the exchange for as long as the test wants (the report's own time-outs are minutes away). Each
-// stop path must return without waiting for the network, the module must stay loaded while its
-// threads run, and go, with its threads, once the server lets the report end.
+// stop path must return without waiting for the network; once the server lets the report end, the
+// module goes with its threads.
 class StalledReport : public ::testing::TestWithParam<StallCase>
 {
 protected:
@@ -122,12 +123,8 @@ TEST_P (StalledReport, StoppingReturnsAtOnceAndTheModuleGoesWhenTheReportEnds)
                  path == StopPath::unloadOnly ? "unload only" : "shutdown then unload",
                  shutdownMs.value_or (-1.0), unloadMs.value_or (-1.0));
 
-    // The report still runs, so its threads still hold the module.
-    EXPECT_TRUE (isMapped (KESTROVA_TEST_UNLOAD_PROBE));
-    EXPECT_GT (test::threadsInProcess(), threadsBefore);
-
-    // Once the server lets go, the report ends, and the module goes with its threads; were any of
-    // the module's code still to run on them, the test process would crash here.
+    // Were any of the module's code still to run on its threads once it is gone, the test process
+    // would crash here.
     server.release();
     EXPECT_TRUE (waitFor ([&] { return ! isMapped (KESTROVA_TEST_UNLOAD_PROBE) && test::threadsInProcess() == threadsBefore; }));
 }
@@ -149,5 +146,53 @@ INSTANTIATE_TEST_SUITE_P (EveryPhaseAndStopPath, StalledReport,
                                              StallCase { StallPhase::responseBody, StopPath::frameworkShutdownThenUnload },
                                              StallCase { StallPhase::responseBody, StopPath::unloadOnly }),
                           caseName);
+
+// A report held where no cancel reaches it keeps the module loaded after the framework's shutdown
+// and the host's unload, and the module goes with the report's threads once it ends.
+TEST (HeldReport, KeepsTheModuleLoadedUntilItEnds)
+{
+    const auto threadsBefore = test::threadsInProcess();
+    const auto folder = test::freshFolder ("held");
+    auto* module = ::dlopen (KESTROVA_TEST_UNLOAD_PROBE, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE (module, nullptr) << ::dlerror();
+    const auto launch = reinterpret_cast<void (*) (const char*)> (::dlsym (module, "probeLaunchHeld"));
+    const auto shutdown = reinterpret_cast<void (*)()> (::dlsym (module, "probeShutdownFramework"));
+    ASSERT_NE (launch, nullptr);
+    ASSERT_NE (shutdown, nullptr);
+
+    launch (folder.getFullPathName().toRawUTF8());
+    ASSERT_TRUE (waitFor ([&] { return folder.getChildFile ("held").exists(); }));
+
+    shutdown();
+    EXPECT_EQ (::dlclose (module), 0);
+    EXPECT_TRUE (isMapped (KESTROVA_TEST_UNLOAD_PROBE));
+    EXPECT_GT (test::threadsInProcess(), threadsBefore);
+
+    ASSERT_TRUE (folder.getChildFile ("release").create());
+    EXPECT_TRUE (waitFor ([&] { return ! isMapped (KESTROVA_TEST_UNLOAD_PROBE) && test::threadsInProcess() == threadsBefore; }));
+}
+
+// A host process that ends while a report is held (a plug-in scanner ending right after its scan):
+// the module's static objects go at exit, and the C library then cleans up the libraries a report
+// is inside. The exit waits for the report, and the process ends cleanly once the report ends.
+TEST (HeldReport, TheExitOfTheHostWaitsForIt)
+{
+    const auto folder = test::freshFolder ("exit");
+    const auto host = host::ChildProcess::start ({ KESTROVA_TEST_UNLOAD_PROBE_HOST, KESTROVA_TEST_UNLOAD_PROBE,
+                                                   folder.getFullPathName().toStdString() });
+    ASSERT_NE (host, nullptr);
+
+    std::string output;
+    EXPECT_TRUE (waitFor ([&] { host->readAvailable (output); return output.find ("exiting") != std::string::npos || ! host->isRunning(); }));
+
+    // A process that did not wait would be gone by now (on a very slow machine it might not be
+    // yet, and then this cannot tell).
+    juce::Thread::sleep (200);
+    EXPECT_TRUE (host->isRunning()) << "the process ended while its report ran";
+
+    ASSERT_TRUE (folder.getChildFile ("release").create());
+    EXPECT_TRUE (waitFor ([&] { return ! host->isRunning(); }));
+    EXPECT_EQ (host->exitCode(), 0);
+}
 } // namespace
 } // namespace kestrova::common

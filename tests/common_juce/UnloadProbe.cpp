@@ -1,4 +1,4 @@
-// A loadable module holding the update check, as a plug-in does, so that a test can unload it
+// A loadable module holding the update check, as a plug-in does, so that a test can let go of it
 // while a report is in flight.
 #include "common/update/UpdateNotification.h"
 #include "tests/common_juce/UpdateTestContext.h"
@@ -13,6 +13,25 @@ PROBE_EXPORT void probeLaunch (const char* serviceUrl, const char* appData)
     auto context = kestrova::test::makeTestContext (serviceUrl, juce::File (appData));
     context.service.connectionTimeoutMs = 600000;
     context.service.exchangeDeadlineMs = 600000;
+    kestrova::common::launchUsagePing (std::move (context));
+}
+
+// A report held where no cancel reaches it: asked for the machine's identifier, it creates the
+// file "held" in folder and waits until the file "release" exists there; it then finds no
+// identifier and ends without a request.
+PROBE_EXPORT void probeLaunchHeld (const char* folder)
+{
+    const juce::File files (folder);
+    auto context = kestrova::test::makeTestContext ("http://127.0.0.1:9", files);
+    context.host.machineId = [files]
+    {
+        files.getChildFile ("held").create();
+
+        while (! files.getChildFile ("release").exists())
+            juce::Thread::sleep (5);
+
+        return juce::String();
+    };
     kestrova::common::launchUsagePing (std::move (context));
 }
 

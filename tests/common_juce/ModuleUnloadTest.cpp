@@ -41,8 +41,8 @@ bool waitFor (Condition condition)
 }
 
 // Runs a stop path and returns the milliseconds it took, or nothing when it still had not returned
-// after the watchdog's minute: then the server lets the report go, so that it can end.
-std::optional<double> timeStopPath (const std::function<void()>& stop, test::StallingLoopbackServer& server)
+// after the watchdog's minute: then the report is let go (release), so that it can end.
+std::optional<double> timeStopPath (const std::function<void()>& stop, const std::function<void()>& release)
 {
     const auto started = std::chrono::steady_clock::now();
     auto done = std::async (std::launch::async, stop);
@@ -50,7 +50,7 @@ std::optional<double> timeStopPath (const std::function<void()>& stop, test::Sta
     if (done.wait_for (std::chrono::milliseconds (watchdogMs)) == std::future_status::ready)
         return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - started).count();
 
-    server.release();
+    release();
     done.wait();
     return std::nullopt;
 }
@@ -106,16 +106,17 @@ TEST_P (StalledReport, StoppingReturnsAtOnceAndTheModuleGoesWhenTheReportEnds)
     launch (server.baseUrl().toRawUTF8(), test::freshFolder ("appdata").getFullPathName().toRawUTF8());
     ASSERT_TRUE (server.waitUntilHolding (watchdogMs));
 
+    const auto release = [this] { server.release(); };
     std::optional<double> shutdownMs;
 
     if (path == StopPath::frameworkShutdownThenUnload)
     {
-        shutdownMs = timeStopPath (shutdown, server);
+        shutdownMs = timeStopPath (shutdown, release);
         EXPECT_TRUE (shutdownMs.has_value()) << "the framework's shutdown waited for the network";
     }
 
     int closed = -1;
-    const auto unloadMs = timeStopPath ([&] { closed = ::dlclose (std::exchange (module, nullptr)); }, server);
+    const auto unloadMs = timeStopPath ([&] { closed = ::dlclose (std::exchange (module, nullptr)); }, release);
     EXPECT_TRUE (unloadMs.has_value()) << "unloading waited for the network";
     EXPECT_EQ (closed, 0);
 
@@ -163,12 +164,15 @@ TEST (HeldReport, KeepsTheModuleLoadedUntilItEnds)
     launch (folder.getFullPathName().toRawUTF8());
     ASSERT_TRUE (waitFor ([&] { return folder.getChildFile ("held").exists(); }));
 
-    shutdown();
-    EXPECT_EQ (::dlclose (module), 0);
+    const auto release = [&] { folder.getChildFile ("release").create(); };
+    EXPECT_TRUE (timeStopPath (shutdown, release).has_value()) << "the framework's shutdown waited for the report";
+    int closed = -1;
+    EXPECT_TRUE (timeStopPath ([&] { closed = ::dlclose (module); }, release).has_value()) << "unloading waited for the report";
+    EXPECT_EQ (closed, 0);
     EXPECT_TRUE (isMapped (KESTROVA_TEST_UNLOAD_PROBE));
     EXPECT_GT (test::threadsInProcess(), threadsBefore);
 
-    ASSERT_TRUE (folder.getChildFile ("release").create());
+    release();
     EXPECT_TRUE (waitFor ([&] { return ! isMapped (KESTROVA_TEST_UNLOAD_PROBE) && test::threadsInProcess() == threadsBefore; }));
 }
 

@@ -6,21 +6,26 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <cstdint>
 
 namespace kestrova::testing
 {
+// A DAW's play head: the position, whether the transport plays, and its tempo, so that a stopped
+// transport reads as stopped. Atomics, as a test may move it while another thread processes.
 class TestPlayHead : public juce::AudioPlayHead
 {
 public:
     juce::Optional<PositionInfo> getPosition() const override
     {
         PositionInfo info;
-        info.setTimeInSamples (position);
-        info.setIsPlaying (true);
+        info.setTimeInSamples (position.load());
+        info.setIsPlaying (playing.load());
+        info.setBpm (120.0);
         return info;
     }
-    int64_t position = 0;
+    std::atomic<int64_t> position { 0 };
+    std::atomic<bool> playing { true };
 };
 
 // Sets a parameter to a plain value as a host or editor would.

@@ -51,8 +51,8 @@ Ducker::Settings duckerSettings (CarveSettings c)
     return s;
 }
 
-// A ducker held at full duck plays the music in blocks; changeSettings (block index, settings)
-// may change them before a block. Returns the output's peak from block `measureFrom` on.
+// A ducker held at full duck plays the music in blocks; changeSettings (block index) may give it
+// new settings before a block. Returns the output's peak from block `measureFrom` on.
 template <typename ChangeSettings>
 float playAtFullDuck (Ducker& d, const std::vector<float>& input, int blockSize, int measureFrom,
                       ChangeSettings&& changeSettings)

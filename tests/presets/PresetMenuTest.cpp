@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+
 namespace kestrova::test
 {
 namespace presets = common::presets;
@@ -220,6 +223,43 @@ TEST_F (PresetMenuTest, APresetThatVanishedChangesNothing)
     holder.set ("attack", 0.5f);
     choose ("Gone");
     EXPECT_EQ (holder.value ("attack"), 0.5f);
+}
+
+TEST_F (PresetMenuTest, APresetThatNeverEndsLoadsNothingAndTakesNoMemory)
+{
+    // Preset packs come as archives, which can carry links to anything.
+    ASSERT_EQ (::mkfifo (folder().getChildFile ("fifo").getFullPathName().toRawUTF8(), 0600), 0);
+    const std::pair<const char*, const char*> links[] = {
+        { "pagemap", "/proc/self/pagemap" }, // reports 0 bytes and holds hundreds of gigabytes
+        { "zeros", "/dev/zero" },
+        { "pipe", "fifo" }, // nobody writes to it
+    };
+    for (const auto& [name, target] : links)
+        ASSERT_EQ (::symlink (target, preset (name).getFullPathName().toRawUTF8()), 0) << name;
+    menu->refresh();
+
+    const auto values = [this]
+    {
+        std::vector<float> v;
+        for (const auto& id : presetIds)
+            v.push_back (holder.value (id.toRawUTF8()));
+        return v;
+    };
+    holder.set ("attack", 0.25f);
+    holder.set ("lookahead", 1.0f);
+    const auto before = values();
+
+    // Should the read run away after all, it fails within a gigabyte rather than take the machine.
+    const AddressSpaceCap cap (1 << 30);
+
+    for (const auto& [name, target] : links)
+    {
+        const auto peakBefore = peakResidentKb();
+        choose (name);
+        EXPECT_LT (peakResidentKb() - peakBefore, 16 * 1024) << name << ": kilobytes more at the peak";
+        EXPECT_EQ (values(), before) << name;
+        EXPECT_EQ (calls->saveDialogs, 0) << name;
+    }
 }
 
 TEST_F (PresetMenuTest, WithoutDocumentsThereAreNoPresetsAndSavingDoesNothing)

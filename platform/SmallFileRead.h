@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -13,4 +14,11 @@ namespace kestrova::platform
 // are ever read, and the kind of file is taken from the opened handle, after an open that never
 // waits (a pipe without a writer would block it).
 std::optional<std::string> readSmallFile (const std::string& utf8Path, std::size_t maxBytes);
+
+namespace detail
+{
+// The reading of an opened file for readSmallFile: readChunk (buffer, n) reads at most n bytes and
+// returns how many (0 at the end) or a negative number on an error.
+std::optional<std::string> readUpTo (std::size_t maxBytes, const std::function<long long (char*, std::size_t)>& readChunk);
+} // namespace detail
 } // namespace kestrova::platform

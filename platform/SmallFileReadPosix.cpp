@@ -12,7 +12,11 @@ namespace
 struct OpenFile
 {
     int fd;
-    ~OpenFile() { ::close (fd); }
+    ~OpenFile()
+    {
+        if (fd >= 0)
+            ::close (fd);
+    }
 };
 } // namespace
 
@@ -33,29 +37,11 @@ std::optional<std::string> readSmallFile (const std::string& utf8Path, std::size
     if (::fstat (file.fd, &info) != 0 || ! S_ISREG (info.st_mode))
         return std::nullopt;
 
-    std::string content;
-    char chunk[16384];
-
-    for (;;)
+    return detail::readUpTo (maxBytes, [fd = file.fd] (char* buffer, std::size_t size) -> long long
     {
-        // One byte more than allowed tells a file at the limit from a longer one.
-        const auto left = maxBytes - content.size();
-        const auto wanted = left < sizeof (chunk) ? left + 1 : sizeof (chunk);
-        const auto got = ::read (file.fd, chunk, wanted);
-
-        if (got < 0 && errno == EINTR)
-            continue;
-
-        if (got < 0)
-            return std::nullopt;
-
-        if (got == 0)
-            return content;
-
-        content.append (chunk, static_cast<std::size_t> (got));
-
-        if (content.size() > maxBytes)
-            return std::nullopt;
-    }
+        for (;;)
+            if (const auto got = ::read (fd, buffer, size); got >= 0 || errno != EINTR)
+                return got;
+    });
 }
 } // namespace kestrova::platform

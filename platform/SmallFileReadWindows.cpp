@@ -33,26 +33,10 @@ std::optional<std::string> readSmallFile (const std::string& utf8Path, std::size
     if (file.handle == INVALID_HANDLE_VALUE || ::GetFileType (file.handle) != FILE_TYPE_DISK)
         return std::nullopt;
 
-    std::string content;
-    char chunk[16384];
-
-    for (;;)
+    return detail::readUpTo (maxBytes, [handle = file.handle] (char* buffer, std::size_t size) -> long long
     {
-        // One byte more than allowed tells a file at the limit from a longer one.
-        const auto left = maxBytes - content.size();
-        const auto wanted = left < sizeof (chunk) ? left + 1 : sizeof (chunk);
         DWORD got = 0;
-
-        if (! ::ReadFile (file.handle, chunk, static_cast<DWORD> (wanted), &got, nullptr))
-            return std::nullopt;
-
-        if (got == 0)
-            return content;
-
-        content.append (chunk, got);
-
-        if (content.size() > maxBytes)
-            return std::nullopt;
-    }
+        return ::ReadFile (handle, buffer, static_cast<DWORD> (size), &got, nullptr) ? static_cast<long long> (got) : -1;
+    });
 }
 } // namespace kestrova::platform

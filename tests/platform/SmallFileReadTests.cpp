@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #ifdef _WIN32
  #include <windows.h>
@@ -29,10 +32,12 @@ protected:
 
     std::string path (const std::string& name) const { return folder + "/" + name; }
 
+    // Through a wide path on Windows, where a narrow one is read in the ANSI code page.
     std::string write (const std::string& name, const std::string& content) const
     {
-        std::ofstream (path (name), std::ios::binary) << content;
-        return path (name);
+        const auto utf8 = path (name);
+        std::ofstream (std::filesystem::path (std::u8string (utf8.begin(), utf8.end())), std::ios::binary) << content;
+        return utf8;
     }
 };
 } // namespace

@@ -66,7 +66,7 @@ juce::File userDocumentsFolder()
 
 juce::File userApplicationDataFolder()
 {
-    // The framework's key, looked for in the same file.
+    // As the framework has it: this key too is looked for in that file, not in the environment.
     return xdgFolder ("XDG_CONFIG_HOME", "~/.config");
 }
 

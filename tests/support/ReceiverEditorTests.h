@@ -11,6 +11,7 @@
 #include "common/gui/ClickableLabel.h"
 #include "common/update/UpdateSettings.h"
 #include "tests/support/EditorTestSupport.h"
+#include "tests/support/HostSide.h"
 
 namespace kestrova::test
 {
@@ -97,8 +98,11 @@ TYPED_TEST_P (ReceiverEditorTest, TheRealStatusComesFromTheProcessor)
     auto& lookahead = this->template control<juce::ComboBox> ("lookaheadSelector");
     EXPECT_TRUE (lookahead.isEnabled()) << "never processed: idle";
 
-    this->processor.lastProcessTimeMs.store (juce::jmax (1u, juce::Time::getMillisecondCounter()));
-    EXPECT_TRUE (runUntil ([&] { return ! lookahead.isEnabled(); }));
+    {
+        // Blocks keep arriving while the editor is awaited, however late its refresh comes.
+        const kestrova::testing::KeepsProcessing playing (this->processor.lastProcessTimeMs);
+        EXPECT_TRUE (runUntil ([&] { return ! lookahead.isEnabled(); }));
+    }
     this->processor.lastProcessTimeMs.store (juce::Time::getMillisecondCounter() - 300);
     EXPECT_TRUE (runUntil ([&] { return lookahead.isEnabled(); }));
 }

@@ -40,7 +40,7 @@ TYPED_TEST_P (ReceiverEditorTest, TheLookaheadSelectorListsTheChoicesAndFollowsT
     this->set ("lookahead", 3.0f);
     EXPECT_EQ (lookahead.getSelectedId(), 4);
     lookahead.setSelectedId (6);
-    runUntil ([&] { return this->plain ("lookahead") == 5.0f; }, 1000);
+    runUntil ([&] { return this->plain ("lookahead") == 5.0f; });
     EXPECT_EQ (this->plain ("lookahead"), 5.0f);
 }
 

@@ -1,6 +1,7 @@
 #include "tests/common_juce/ProcessThreads.h"
 #include "tests/common_juce/ScriptedUpdateService.h"
 #include "tests/common_juce/TestHome.h"
+#include "tests/common_juce/UpdateTestContext.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ protected:
         ASSERT_NE (launch, nullptr);
         launch (service.baseUrl ("silent").toRawUTF8(), test::freshFolder ("appdata").getFullPathName().toRawUTF8());
 
-        ASSERT_TRUE (service.waitForRequests (1, 10000));
+        ASSERT_TRUE (service.waitForRequests (1, test::reportWaitMs));
         ASSERT_GT (test::threadsInProcess(), threadsBefore);
     }
 

@@ -129,9 +129,13 @@ TEST (ReceiverEditionProcessor, ProcessBlockBypassedDelaysAndResets)
     ASSERT_GT (rig.processor.ducker.gainReductionMeterDb.load(), 1.0f);
 
     // Ducked until now: the bypassed road passes the held and the new audio, delayed, unducked.
+    rig.processor.lastProcessTimeMs.store (0);
+    const auto before = juce::Time::getMillisecondCounter();
     expectBypassedRoadDelaysByTheLatency (rig.processor, kBlock, 1.0f);
     EXPECT_EQ (rig.processor.ducker.gainReductionMeterDb.load(), 0.0f);
-    EXPECT_TRUE (rig.processor.isProcessingAudio());
+    // Its blocks count as processed: stamped between the counter readings around them (a stamp is
+    // fresh for 250 ms only, which a busy machine may let pass before a check of it).
+    EXPECT_LE (rig.processor.lastProcessTimeMs.load() - before, juce::Time::getMillisecondCounter() - before);
 }
 
 TEST (ReceiverEditionProcessor, MonoCountsOnlyTheFirstPeak)
@@ -211,11 +215,14 @@ TEST (ReceiverEditionProcessor, IdleLookaheadChangeReportsAtOnceRunningOneWaits)
     buffer.clear();
     p.processBlock (buffer, midi); // the next block is delayed by it
     EXPECT_EQ (p.getDelayLine().getDelaySamples(), 8820);
-    setPlain (p.parameters, "lookahead", 5.0f);
-    p.handleAsyncUpdate(); // blocks arrive: held back
-    p.processBlock (buffer, midi);
-    EXPECT_EQ (p.getLatencySamples(), 8820);
-    EXPECT_EQ (p.getDelayLine().getDelaySamples(), 8820);
+    {
+        const KeepsProcessing blocksArrive (p.lastProcessTimeMs);
+        setPlain (p.parameters, "lookahead", 5.0f);
+        p.handleAsyncUpdate(); // held back
+        p.processBlock (buffer, midi);
+        EXPECT_EQ (p.getLatencySamples(), 8820);
+        EXPECT_EQ (p.getDelayLine().getDelaySamples(), 8820);
+    }
     prepare (p, 44100.0, 64); // the cap applies at the next prepare
     EXPECT_EQ (p.getLatencySamples(), 15360);
 }

@@ -43,7 +43,7 @@ TYPED_TEST_P (ReceiverEditorTest, TheLookaheadSelectorListsTheChoicesAndFollowsT
     this->set ("lookahead", 3.0f);
     EXPECT_EQ (lookahead.getSelectedId(), 4);
     lookahead.setSelectedId (6);
-    runUntil ([&] { return this->plain ("lookahead") == 5.0f; }, 1000);
+    runUntil ([&] { return this->plain ("lookahead") == 5.0f; });
     EXPECT_EQ (this->plain ("lookahead"), 5.0f);
 }
 
@@ -101,8 +101,11 @@ TYPED_TEST_P (ReceiverEditorTest, TheRealStatusComesFromTheProcessor)
     auto& lookahead = this->template control<juce::ComboBox> ("lookaheadSelector");
     EXPECT_TRUE (lookahead.isEnabled()) << "never processed: idle";
 
-    this->processor.lastProcessTimeMs.store (juce::jmax (1u, juce::Time::getMillisecondCounter()));
-    EXPECT_TRUE (runUntil ([&] { return ! lookahead.isEnabled(); }));
+    {
+        // Blocks keep arriving while the editor is awaited, however late its refresh comes.
+        const kestrova::testing::KeepsProcessing playing (this->processor.lastProcessTimeMs);
+        EXPECT_TRUE (runUntil ([&] { return ! lookahead.isEnabled(); }));
+    }
     this->processor.lastProcessTimeMs.store (juce::Time::getMillisecondCounter() - 300);
     EXPECT_TRUE (runUntil ([&] { return lookahead.isEnabled(); }));
 }

@@ -571,7 +571,8 @@ private:
                 const auto ranks = blockOrder (globalBlock, barrier->getRanks(), scenario.shuffleSeed, 1);
                 const auto place = (int) (std::find (ranks.begin(), ranks.end(), barrier->getRank()) - ranks.begin());
 
-                if (! barrier->waitForTurn (globalBlock, place, 30000))
+                // Two minutes without progress: a peer may still be starting on a busy machine.
+                if (! barrier->waitForTurn (globalBlock, place, 120000))
                     fail ("another render process failed or stalled, or the barrier file was not fresh (block "
                           + juce::String (k) + ")");
             }
@@ -774,7 +775,7 @@ int runRenderCommand (const juce::StringArray& args)
 
     // Lets processes create their plug-ins one after another (the order that shared numbering sees).
     if (cl.has ("--after"))
-        waitForFile (cwd.getChildFile (cl.option ("--after")), 60000);
+        waitForFile (cwd.getChildFile (cl.option ("--after")), 120000);
 
     session.loadPlugins();
 

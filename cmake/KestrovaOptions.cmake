@@ -46,8 +46,11 @@ function(kestrova_add_test name)
     # so that nothing a test starts (the real bundles' update check among them) meets another
     # process's files or the developer's home. The shared folder below only stands in should that
     # folder fail to be made.
+    # Nor a display: with DISPLAY empty, JUCE in our host and in the bundles it loads opens ":0",
+    # whatever another run has there, and waits for that server to answer however busy it is. A
+    # name that is no display name ends the attempt before any connection.
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT 300 ENVIRONMENT "HOME=${CMAKE_BINARY_DIR}/test-home")
+        PROPERTIES TIMEOUT 300 ENVIRONMENT "HOME=${CMAKE_BINARY_DIR}/test-home" ENVIRONMENT_MODIFICATION "DISPLAY=set:none")
 endfunction()
 
 # kestrova_add_gui_test(name SOURCES ... LIBS ...): a gtest executable whose tests open real

@@ -24,6 +24,8 @@ toolchain=$root/cmake/mingw-w64-x86_64.cmake
 jobs=$(nproc)
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+# Paths below the checkout hash as relative ones, so that another clone of it hits the same cache.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 

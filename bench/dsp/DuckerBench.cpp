@@ -1,5 +1,6 @@
-// The plain DSP per 512-sample stereo block at 48 kHz: the edition ducker with and without the
-// carve (sidechain alternating so the envelope attacks, holds and releases), and the delay line.
+// The plain DSP per 512-sample stereo block at 48 kHz: the edition ducker without the carve, with
+// it, and with its frequency automated every block (so that it always glides), its sidechain
+// alternating so the envelope attacks, holds and releases; and the delay line.
 #include "common/dsp/Ducker.h"
 #include "common/dsp/LookaheadDelayLine.h"
 
@@ -35,6 +36,11 @@ void duckerProcess (benchmark::State& state)
     int64_t blocks = 0;
     for (auto _ : state)
     {
+        if (state.range (0) == 2)
+        {
+            settings.carveFrequency = blocks % 2 == 0 ? 200.0f : 8000.0f;
+            ducker.setParameters (settings);
+        }
         ducker.process ((blocks / 100) % 2 == 0 ? 0.5f : 0.0f, block.channels, 2, kBlock);
         benchmark::DoNotOptimize (block.left.data());
         ++blocks;
@@ -55,5 +61,5 @@ void delayLineProcess (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (duckerProcess)->Arg (1)->Arg (0)->ArgName ("carve")->Unit (benchmark::kMicrosecond);
+BENCHMARK (duckerProcess)->Arg (1)->Arg (0)->Arg (2)->ArgName ("carve")->Unit (benchmark::kMicrosecond);
 BENCHMARK (delayLineProcess)->Unit (benchmark::kMicrosecond);

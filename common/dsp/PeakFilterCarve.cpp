@@ -30,14 +30,37 @@ BiquadCoefficients makePeakCoefficients (double sampleRate, float frequency, flo
     return makePeakCoefficients (makePeakFilterShape (sampleRate, frequency, q), gainFactor);
 }
 
+namespace
+{
+// Towards target by at most maxStep, landing on it exactly. A distance that is no finite number
+// (settings far outside their ranges) has no step to take: the target is taken at once.
+float stepTowards (float value, float target, float maxStep) noexcept
+{
+    const auto distance = target - value;
+    if (std::abs (distance) <= maxStep || ! std::isfinite (distance))
+        return target;
+    return target > value ? value + maxStep : value - maxStep;
+}
+
+// The same in octaves, for values above 0.
+float stepTowardsInOctaves (float value, float target, float maxOctaves) noexcept
+{
+    const auto octaves = std::log2 (target / value);
+    if (std::abs (octaves) <= maxOctaves || ! std::isfinite (octaves))
+        return target;
+    return value * std::exp2 (octaves > 0.0f ? maxOctaves : -maxOctaves);
+}
+} // namespace
+
 void PeakFilterCarve::prepare (double rate) noexcept
 {
     sampleRate = rate > 0.0 && std::isfinite (rate) ? rate : kFallbackSampleRate;
-    updateShape();
+    takeSettingsAtOnce();
     coefficients = makePeakCoefficients (shape, 1.0f);
     for (auto& s : states)
         s.reset();
     lastCutDb = -1.0f;
+    statesClear = true;
 }
 
 void PeakFilterCarve::setSettings (float frequencyHz, float newDepthDb, float newWidth) noexcept
@@ -46,15 +69,38 @@ void PeakFilterCarve::setSettings (float frequencyHz, float newDepthDb, float ne
     // A depth that is no number would make every cut NaN; it cuts nothing.
     depthDb = std::isfinite (newDepthDb) ? newDepthDb : 0.0f;
     width = newWidth;
-    updateShape();
+    if (statesClear)
+        takeSettingsAtOnce();
     lastCutDb = -1.0f;
 }
 
-void PeakFilterCarve::updateShape() noexcept
+void PeakFilterCarve::takeSettingsAtOnce() noexcept
 {
+    runningFrequency = frequencyInUse();
+    runningWidth = widthInUse();
+    runningDepthDb = depthDb;
     // Frequency and width change only with the settings; the cut moves per chunk.
-    // Written so that a width that is no number fails the test and reads as the floor.
-    shape = makePeakFilterShape (sampleRate, frequencyInUse(), width >= 0.05f ? width : 0.05f);
+    shape = makePeakFilterShape (sampleRate, runningFrequency, runningWidth);
+}
+
+bool PeakFilterCarve::glide (int n) noexcept
+{
+    const auto targetFrequency = frequencyInUse();
+    const auto targetWidth = widthInUse();
+    if (runningFrequency == targetFrequency && runningWidth == targetWidth && runningDepthDb == depthDb)
+        return false;
+
+    // Below 44.1 kHz a chunk lasts longer and its step would leak through a deep notch: there the
+    // glide keeps the steps per sample of 44.1 kHz.
+    const auto seconds = static_cast<float> (n / std::max (sampleRate, 44100.0));
+    runningDepthDb = stepTowards (runningDepthDb, depthDb, kDepthGlideDbPerSecond * seconds);
+    if (runningFrequency != targetFrequency || runningWidth != targetWidth)
+    {
+        runningFrequency = stepTowardsInOctaves (runningFrequency, targetFrequency, kFrequencyGlideOctavesPerSecond * seconds);
+        runningWidth = stepTowardsInOctaves (runningWidth, targetWidth, kWidthGlideOctavesPerSecond * seconds);
+        shape = makePeakFilterShape (sampleRate, runningFrequency, runningWidth);
+    }
+    return true;
 }
 
 float PeakFilterCarve::frequencyInUse() const noexcept
@@ -66,6 +112,12 @@ float PeakFilterCarve::frequencyInUse() const noexcept
     if (frequency > top)
         return top;
     return frequency;
+}
+
+float PeakFilterCarve::widthInUse() const noexcept
+{
+    // Written so that a width that is no number fails the test and reads as the floor.
+    return width >= 0.05f ? width : 0.05f;
 }
 
 void PeakFilterCarve::updateCoefficients (float cutDb) noexcept
@@ -82,12 +134,15 @@ void PeakFilterCarve::process (const float* envelope, float* const* channels, in
     if (left == nullptr && right == nullptr)
         return;
 
+    if (n > 0)
+        statesClear = false;
     for (int s = 0; s < n; s += kChunk)
     {
         const auto e = std::min (s + kChunk, n);
+        const auto moved = glide (e - s);
         // The cut follows the envelope at the chunk's last sample.
-        const auto cut = envelope[e - 1] * depthDb;
-        if (std::abs (cut - lastCutDb) > 0.01f)
+        const auto cut = envelope[e - 1] * runningDepthDb;
+        if (moved || std::abs (cut - lastCutDb) > 0.01f)
             updateCoefficients (cut);
 
         // Both channels in one loop: their recursions are independent and overlap in the CPU.
@@ -120,5 +175,7 @@ void PeakFilterCarve::resetFilters() noexcept
     for (auto& s : states)
         s.reset();
     lastCutDb = -1.0f;
+    statesClear = true;
+    takeSettingsAtOnce();
 }
 } // namespace kestrova::common

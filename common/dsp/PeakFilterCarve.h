@@ -42,12 +42,19 @@ struct BiquadState
 };
 
 // The edition's EQ carve: a bell cut on channels 0 and 1 whose depth follows the ducking
-// envelope, with coefficients recomputed at most once per 32-sample chunk.
+// envelope, with coefficients recomputed at most once per 32-sample chunk. New settings are not
+// taken at once while the filters hold audio: their state was shaped by the coefficients in use,
+// and far-off coefficients turn it into a burst far louder than the music. The frequency, width
+// and depth in use glide to the settings instead, at rates slow enough that no change lifts the
+// output more than a fraction of a dB above what either setting gives when held.
 class PeakFilterCarve
 {
 public:
     static constexpr int kChunk = 32;
     static constexpr int kChannels = 2;
+    static constexpr float kFrequencyGlideOctavesPerSecond = 20.0f;
+    static constexpr float kWidthGlideOctavesPerSecond = 5.0f;
+    static constexpr float kDepthGlideDbPerSecond = 50.0f;
 
     // Rate 0 or below would make the coefficients NaN; the carve then runs at 48000 Hz.
     void prepare (double sampleRate) noexcept;
@@ -62,18 +69,29 @@ public:
 
     float getDepthDb() const noexcept { return depthDb; }
     double getSampleRate() const noexcept { return sampleRate; }
+    // Of the settings, not of a glide on its way to them.
     float frequencyInUse() const noexcept;
     const BiquadCoefficients& getCoefficients() const noexcept { return coefficients; }
 
 private:
+    float widthInUse() const noexcept;
+    // With clear states there is nothing for new coefficients to disturb: no glide.
+    void takeSettingsAtOnce() noexcept;
+    // Moves the running frequency, width and depth one chunk of n samples towards the settings;
+    // true when they moved.
+    bool glide (int n) noexcept;
     void updateCoefficients (float cutDb) noexcept;
-    void updateShape() noexcept;
 
     float frequency = 2000.0f;
     float depthDb = 12.0f;
     float width = 0.7f;
     double sampleRate = 44100.0;
     float lastCutDb = -1.0f;
+    // What the filters run at: the settings, or a glide on its way to them.
+    float runningFrequency = 2000.0f;
+    float runningWidth = 0.7f;
+    float runningDepthDb = 12.0f;
+    bool statesClear = true;
     PeakFilterShape shape;
     BiquadCoefficients coefficients;
     std::array<BiquadState, kChannels> states {};

@@ -113,6 +113,7 @@ void ReceiverProcessorBase::reportLatency (int64_t samples)
 void ReceiverProcessorBase::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
     const auto ms = getLookaheadMs();
+    latencyHeldBack.store (false, std::memory_order_release);
     const auto delay = preparedLookaheadSamples (ms, sampleRate, maximumBlockSize, kReceiverLookaheadCapBlocks);
     delayLine.prepare (delay, largestReportableLookaheadSamples (sampleRate));
     busLink.prepare (sampleRate, delayLine.getDelaySamples());
@@ -122,9 +123,12 @@ void ReceiverProcessorBase::prepareToPlay (double sampleRate, int maximumBlockSi
     prepareGainStage (sampleRate, maximumBlockSize);
 }
 
-void ReceiverProcessorBase::stampProcessedBlock() noexcept
+void ReceiverProcessorBase::stampProcessedBlock (bool transportPlaying) noexcept
 {
-    lastProcessTimeMs.store (bus::processStampFrom (juce::Time::getMillisecondCounter()), std::memory_order_relaxed);
+    // Only played blocks hold the latency and the lookahead selector; every block keeps the
+    // instance table's run going.
+    if (transportPlaying)
+        lastProcessTimeMs.store (bus::processStampFrom (juce::Time::getMillisecondCounter()), std::memory_order_relaxed);
     busLink.notifyProcessed();
 }
 
@@ -145,12 +149,12 @@ void ReceiverProcessorBase::delayOwnAudio (juce::AudioBuffer<float>& buffer) noe
 
 void ReceiverProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    stampProcessedBlock();
+    const auto transport = readHostTransport (getPlayHead(), getSampleRate());
+    stampProcessedBlock (transport.playing);
     countBlockForSync();
     juce::ScopedNoDenormals noDenormals;
     clearExtraOutputs (buffer);
 
-    const auto position = getHostPositionSamples (getPlayHead(), getSampleRate());
     delayOwnAudio (buffer);
 
     if (isOn (bypassParam))
@@ -166,14 +170,14 @@ void ReceiverProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce
     if (duckerParamsDirty.exchange (false))
         pushDuckerParameters();
 
-    const auto peak = busLink.readSidechainPeak (choiceIndex (receiverParam), buffer.getNumChannels(), position,
+    const auto peak = busLink.readSidechainPeak (choiceIndex (receiverParam), buffer.getNumChannels(), transport.positionSamples,
                                                  buffer.getNumSamples());
     duck (peak, buffer);
 }
 
 void ReceiverProcessorBase::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    stampProcessedBlock();
+    stampProcessedBlock (readHostTransport (getPlayHead(), getSampleRate()).playing);
     clearExtraOutputs (buffer);
     delayOwnAudio (buffer);
     resetGainStage();
@@ -214,15 +218,22 @@ void ReceiverProcessorBase::runPendingMessageThreadWork()
         setSyncEnabled (isOn (syncEnabledParam));
     if (pendingLookahead.exchange (false))
         handleAsyncUpdate();
+    else if (latencyHeldBack.load (std::memory_order_acquire) && ! isProcessingAudio())
+        handleAsyncUpdate(); // the transport stopped: the lookahead chosen while it played takes effect
 }
 
 void ReceiverProcessorBase::handleAsyncUpdate()
 {
     const auto ms = getLookaheadMs();
     busLink.setLookaheadMs (ms);
-    // While blocks arrive the latency and the delay hold; the next prepareToPlay applies them.
+    // While the transport plays the latency and the delay hold; they follow once it stops, or at
+    // the next prepareToPlay.
     if (isProcessingAudio())
+    {
+        latencyHeldBack.store (true, std::memory_order_release);
         return;
+    }
+    latencyHeldBack.store (false, std::memory_order_release);
     reportLatency (idleLookaheadSamples (ms, getSampleRate()));
 }
 

@@ -58,14 +58,18 @@ public:
 
     int getLookaheadMs() const noexcept;
     int64_t getLookaheadSamples (double sampleRate) const noexcept;
+    // A block that the transport played arrived less than 250 ms ago.
     bool isProcessingAudio() const noexcept;
     bool isLookaheadMatched() noexcept;
 
     // Runs what parameter changes on other threads left for the message thread (sync on/off,
-    // lookahead). A message-thread timer calls it; tests may call it directly.
+    // lookahead) and reports a lookahead held back while the transport played once it has
+    // stopped. A message-thread timer calls it; tests may call it directly.
     void runPendingMessageThreadWork();
 
     juce::AudioProcessorValueTreeState parameters;
+    // The millisecond counter at the start of the last block that the transport played (see
+    // HostTransport); 0 = never. isProcessingAudio looks at this alone.
     std::atomic<uint32_t> lastProcessTimeMs { 0 };
 
     const LookaheadDelayLine& getDelayLine() const noexcept { return delayLine; }
@@ -110,7 +114,7 @@ private:
         ReceiverProcessorBase& owner;
     };
 
-    void stampProcessedBlock() noexcept;
+    void stampProcessedBlock (bool transportPlaying) noexcept;
     void clearExtraOutputs (juce::AudioBuffer<float>& buffer) noexcept;
     void delayOwnAudio (juce::AudioBuffer<float>& buffer) noexcept;
     // Reports a latency and makes it the delay of the audio from the next block on.
@@ -122,6 +126,8 @@ private:
     std::atomic<bool> duckerParamsDirty { false };
     std::atomic<bool> pendingSyncEnabled { false };
     std::atomic<bool> pendingLookahead { false };
+    // A lookahead change met a playing transport and waits for it to stop.
+    std::atomic<bool> latencyHeldBack { false };
     std::vector<const char*> listened;
     MessageThreadRelay relay { *this };
     bool stopped = false;

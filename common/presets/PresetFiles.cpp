@@ -1,7 +1,7 @@
 #include "common/presets/PresetFiles.h"
 
 #include "common/untrusted/UntrustedXml.h"
-#include "platform/host/HostInformation.h"
+#include "platform/SmallFileRead.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,18 +64,13 @@ bool writePreset (juce::AudioProcessorValueTreeState& parameters, const juce::St
 
 std::unique_ptr<juce::XmlElement> readPresetXml (const juce::File& file)
 {
-    if (! platform::isRegularFile (file) || file.getSize() > maxPresetFileBytes)
-        return nullptr;
+    const auto bytes = platform::readSmallFile (file.getFullPathName().toStdString(), (size_t) maxPresetFileBytes);
 
-    juce::MemoryBlock bytes;
-
-    // The size is checked again on what was read: the file may have grown in between.
-    if (! file.loadFileAsData (bytes) || (juce::int64) bytes.getSize() > maxPresetFileBytes)
+    if (! bytes)
         return nullptr;
 
     // The same check as the plug-in states get before the recursive parser sees the text.
-    return parseUntrustedXml (static_cast<const char*> (bytes.getData()), bytes.getSize(),
-                              { (size_t) maxPresetFileBytes, kStateXmlLimits.maxTags });
+    return parseUntrustedXml (bytes->data(), bytes->size(), { (size_t) maxPresetFileBytes, kStateXmlLimits.maxTags });
 }
 
 int applyPreset (const juce::XmlElement& preset, juce::AudioProcessorValueTreeState& parameters,

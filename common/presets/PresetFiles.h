@@ -42,8 +42,9 @@ juce::String presetText (juce::AudioProcessorValueTreeState& parameters, const j
 // Writes presetText into the file, replacing it whole (through a temporary file beside it).
 bool writePreset (juce::AudioProcessorValueTreeState& parameters, const juce::StringArray& ids, const juce::File& file);
 
-// The root element of a preset file, or null when it is not a regular file, is larger than
-// maxPresetFileBytes, nests deeper than a preset can or is no XML. Whatever the root is called.
+// The root element of a preset file, or null when it is not a regular file, holds more than
+// maxPresetFileBytes (whatever size it reports), nests deeper than a preset can or is no XML.
+// Whatever the root is called.
 std::unique_ptr<juce::XmlElement> readPresetXml (const juce::File& file);
 
 // Sets each listed parameter that the element carries as an attribute and the tree has, as if the

@@ -2,6 +2,8 @@
 
 #include "platform/host/HostInformation.h"
 
+#include <limits>
+
 namespace kestrova::common::presets
 {
 std::shared_ptr<juce::FileChooser> makeSavePresetChooser (const juce::File& folder)
@@ -59,8 +61,21 @@ void PresetMenu::refresh()
         if (! dir->exists())
             dir->createDirectory(); // a failure leaves the menu without presets
 
+        // Presets take the IDs below "Save Preset..."; one sharing its ID would open the save
+        // dialog when chosen. What does not fit is counted instead.
+        const auto lastItemId = settings.saveItemInMenu ? saveItemId - 1 : std::numeric_limits<int>::max();
+        int unlisted = 0;
+
         for (const auto& entry : listPresets (*dir))
-            menu.addItem (entry.name, entry.itemId);
+        {
+            if (entry.itemId <= lastItemId)
+                menu.addItem (entry.name, entry.itemId);
+            else
+                ++unlisted;
+        }
+
+        if (unlisted > 0)
+            menu.addSectionHeading (juce::String (unlisted) + (unlisted == 1 ? " more preset not listed" : " more presets not listed"));
     }
 
     if (settings.saveItemInMenu)

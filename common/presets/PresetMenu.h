@@ -61,6 +61,8 @@ public:
                 PresetMenuSettings settings, std::unique_ptr<PresetDialogs> dialogs = nullptr);
 
     // Rebuilds the menu from the folder (created when missing); nothing is selected afterwards.
+    // With "Save Preset..." in the menu, presets end at ID 9998; the rest are counted in a
+    // heading that cannot be chosen.
     void refresh();
 
     // The editor's comboBoxChanged for this menu.

@@ -73,6 +73,7 @@ bool SendProcessorBase::isBusesLayoutSupported (const BusesLayout& layouts) cons
 void SendProcessorBase::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
     busLink.prepare (sampleRate);
+    latencyHeldBack.store (false, std::memory_order_release);
 
     const int64_t delay = preparedLookaheadSamples (getCurrentLookaheadMs(), sampleRate, maximumBlockSize, std::nullopt);
     delayLine.prepare (std::max<int64_t> (delay, 0), largestReportableLookaheadSamples (sampleRate));
@@ -84,9 +85,12 @@ void SendProcessorBase::prepareToPlay (double sampleRate, int maximumBlockSize)
     prepareVoice (sampleRate, getTotalNumInputChannels());
 }
 
-void SendProcessorBase::stampBlock() noexcept
+void SendProcessorBase::stampBlock (bool transportPlaying) noexcept
 {
-    lastProcessTimeMs.store (bus::processStampFrom (platform::millisecondCounter()), std::memory_order_relaxed);
+    // Only played blocks hold the lookahead follow and a loaded state's latency; every block keeps
+    // the instance table's run going.
+    if (transportPlaying)
+        lastProcessTimeMs.store (bus::processStampFrom (platform::millisecondCounter()), std::memory_order_relaxed);
     busLink.notifyProcessed();
 }
 
@@ -100,19 +104,19 @@ void SendProcessorBase::clearExtraOutputs (juce::AudioBuffer<float>& buffer) con
         buffer.clear (ch, 0, buffer.getNumSamples());
 }
 
-void SendProcessorBase::publishBlock (const juce::AudioBuffer<float>& buffer) noexcept
+void SendProcessorBase::publishBlock (const juce::AudioBuffer<float>& buffer, int64_t hostPosition) noexcept
 {
     const int n = buffer.getNumSamples();
     const auto measured = measureBlockPeaks (buffer.getArrayOfReadPointers(), buffer.getNumChannels(), n,
                                              buffer.hasBeenCleared());
     const bool open = isGateOpen (measured.maxPeak, gateThreshold (finitePlainValue (gateParameter)), isSendBypassed());
-    busLink.publish (busIndex(), getSampleRate(), getHostPositionSamples (getPlayHead(), getSampleRate()), n,
-                     gatedPeaks (measured, open));
+    busLink.publish (busIndex(), getSampleRate(), hostPosition, n, gatedPeaks (measured, open));
 }
 
 void SendProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    stampBlock();
+    const auto transport = readHostTransport (getPlayHead(), getSampleRate());
+    stampBlock (transport.playing);
     juce::ScopedNoDenormals noDenormals;
     clearExtraOutputs (buffer);
 
@@ -122,7 +126,7 @@ void SendProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
 
     const bool attached = busLink.isAttached();
     if (attached)
-        publishBlock (buffer);
+        publishBlock (buffer, transport.positionSamples);
 
     delayLine.process (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples(),
                        getTotalNumInputChannels());
@@ -137,7 +141,7 @@ void SendProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
 
 void SendProcessorBase::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    stampBlock();
+    stampBlock (readHostTransport (getPlayHead(), getSampleRate()).playing);
     clearExtraOutputs (buffer);
     delayLine.process (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples(),
                        getTotalNumInputChannels());
@@ -166,14 +170,17 @@ void SendProcessorBase::timerCallback()
 {
     busLink.maintain();
     if (isProcessingAudio())
-        return; // the lookahead never changes while blocks arrive
+        return; // the lookahead never changes while the transport plays
     if (auto target = busLink.followReceiverLookahead (getLastProcessTimeMs(), getCurrentLookaheadMs()))
         setLookaheadMs (*target);
+    else if (latencyHeldBack.load (std::memory_order_acquire))
+        setLookaheadMs (getCurrentLookaheadMs()); // a state loaded while the transport played
 }
 
 void SendProcessorBase::setLookaheadMs (int ms)
 {
     const int v = std::clamp (ms, 0, kMaxLookaheadMs);
+    latencyHeldBack.store (false, std::memory_order_release);
     currentLookaheadMs.store (v, std::memory_order_release);
     busLink.setLookaheadMs (v);
     // The live tree is left alone: a host may be copying it for a save on another thread, under a
@@ -209,11 +216,12 @@ void SendProcessorBase::setStateInformation (const void* data, int sizeInBytes)
 
     if (isProcessingAudio())
     {
-        // While audio runs the latency and the delay are left alone; the next prepareToPlay
-        // applies them.
+        // While the transport plays the latency and the delay are left alone; they follow once
+        // it stops, or at the next prepareToPlay.
         const int v = std::clamp (stored, 0, kMaxLookaheadMs);
         currentLookaheadMs.store (v, std::memory_order_release);
         busLink.setLookaheadMs (v);
+        latencyHeldBack.store (true, std::memory_order_release);
         return;
     }
     setLookaheadMs (stored);

@@ -74,9 +74,10 @@ private:
     void parameterChanged (const juce::String& parameterId, float newValue) override;
     void timerCallback() override;
 
-    void stampBlock() noexcept;
+    void stampBlock (bool transportPlaying) noexcept;
     void clearExtraOutputs (juce::AudioBuffer<float>& buffer) const noexcept;
-    void publishBlock (const juce::AudioBuffer<float>& buffer) noexcept;
+    void publishBlock (const juce::AudioBuffer<float>& buffer, int64_t hostPosition) noexcept;
+    // A block that the transport played arrived less than 250 ms ago.
     bool isProcessingAudio() const noexcept;
     int busIndex() const noexcept;
 
@@ -87,7 +88,11 @@ private:
     PeakHoldMeter outputMeter;
     LookaheadDelayLine delayLine;
     std::atomic<int32_t> currentLookaheadMs { 0 };
+    // The millisecond counter at the start of the last block that the transport played (see
+    // HostTransport); 0 = never.
     std::atomic<uint32_t> lastProcessTimeMs { 0 };
+    // A state loaded while the transport played brought a lookahead whose latency waits for it to stop.
+    std::atomic<bool> latencyHeldBack { false };
     bool listening = false;
 
     static_assert (std::atomic<int32_t>::is_always_lock_free && std::atomic<uint32_t>::is_always_lock_free);

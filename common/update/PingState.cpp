@@ -2,7 +2,7 @@
 
 #include "common/update/FlatJson.h"
 #include "common/update/UpdateLimits.h"
-#include "platform/host/HostInformation.h"
+#include "platform/SmallFileRead.h"
 
 namespace kestrova::common
 {
@@ -10,22 +10,6 @@ namespace
 {
 constexpr UntrustedJsonLimits stateFileLimits { 16 * 1024, 4 };
 constexpr int streamBufferBytes = 16384;
-
-juce::String readBoundedText (const juce::File& file, int maxBytes)
-{
-    juce::FileInputStream in (file);
-
-    if (! in.openedOk())
-        return {};
-
-    juce::MemoryBlock bytes;
-
-    // One byte more than allowed tells a file at the limit from a longer one.
-    if (in.readIntoMemoryBlock (bytes, maxBytes + 1) > (size_t) maxBytes)
-        return {};
-
-    return juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) bytes.getSize());
-}
 } // namespace
 
 juce::File getPingStateFile (const juce::File& applicationDataFolder, const juce::String& productId)
@@ -38,11 +22,14 @@ juce::File getPingStateFile (const juce::File& applicationDataFolder, const juce
 
 PingState loadPingState (const juce::File& file)
 {
-    // Only a regular file: a folder is no state, and reading a pipe or device could block.
-    if (! platform::isRegularFile (file))
+    // A folder, pipe or device is no state; neither is a file longer than a state can be.
+    const auto bytes = platform::readSmallFile (file.getFullPathName().toStdString(), (size_t) stateFileLimits.maxBytes);
+
+    if (! bytes)
         return {};
 
-    const auto object = parseUntrustedJsonObject (readBoundedText (file, stateFileLimits.maxBytes), stateFileLimits);
+    const auto text = juce::String::fromUTF8 (bytes->data(), (int) bytes->size());
+    const auto object = parseUntrustedJsonObject (text, stateFileLimits);
 
     if (object.isVoid())
         return {};

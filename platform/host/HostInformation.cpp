@@ -1,8 +1,6 @@
 #include "platform/host/HostInformation.h"
 #include "platform/host/HostSystem.h"
 
-#include <filesystem>
-
 namespace kestrova::platform
 {
 namespace
@@ -30,16 +28,5 @@ juce::String machineIdentifier()
         return address.toString();
 
     return {};
-}
-
-bool isRegularFile (const juce::File& file)
-{
-    if (file.getFullPathName().isEmpty())
-        return false;
-
-    // From UTF-8 explicitly: a narrow path would be read in the ANSI code page on Windows.
-    const std::filesystem::path path (reinterpret_cast<const char8_t*> (file.getFullPathName().toRawUTF8()));
-    std::error_code error;
-    return std::filesystem::is_regular_file (path, error);
 }
 } // namespace kestrova::platform

@@ -22,9 +22,6 @@ juce::String hostExecutablePath();
 // folder on Linux) in hexadecimal, else the first network MAC address; empty when neither exists.
 juce::String machineIdentifier();
 
-// True only for an existing regular file (not a folder, pipe or device); links are followed.
-bool isRegularFile (const juce::File& file);
-
 // The host calls above as replaceable functions, so that code using them can be tested with
 // its own folders, names and paths.
 struct HostInformation

@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__linux__)
+#include <sys/resource.h>
+#endif
+
 using namespace kestrova::bus;
 using kestrova::testing::ProbeProcess;
 
@@ -12,6 +16,36 @@ namespace
 {
 class BusAttachTest : public kestrova::testing::BusTest
 {
+};
+
+// Whether the calling thread waited for an initialiser since this was made: that wait sleeps 500
+// times for 1 ms. Linux counts the thread's own sleeps, which no load changes; elsewhere the time
+// taken is held against the least the wait takes.
+class InitialiserWaitWatch
+{
+public:
+    bool waited() const
+    {
+#if defined(__linux__)
+        return sleeps() - sleepsBefore >= 250;
+#else
+        return std::chrono::steady_clock::now() - start >= std::chrono::milliseconds (500);
+#endif
+    }
+
+private:
+#if defined(__linux__)
+    static long sleeps()
+    {
+        rusage usage {};
+        ::getrusage (RUSAGE_THREAD, &usage);
+        return usage.ru_nvcsw;
+    }
+
+    long sleepsBefore = sleeps();
+#else
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+#endif
 };
 } // namespace
 
@@ -48,9 +82,9 @@ TEST_F (BusAttachTest, LaterAttacherNeitherWaitsNorClearsAndIgnoresEarlierEntrie
     bus.slots[5].header.writeCount = 17;
     bus.instanceTable[9].ownerToken = 1234;
 
-    const auto before = std::chrono::steady_clock::now();
+    const InitialiserWaitWatch watch;
     SharedAudioBusConnection second;
-    EXPECT_LT (std::chrono::steady_clock::now() - before, std::chrono::milliseconds (100));
+    EXPECT_FALSE (watch.waited());
 
     ASSERT_TRUE (second.isAttached());
     EXPECT_FALSE (second.initialisedByThisConnection);
@@ -65,6 +99,7 @@ TEST_F (BusAttachTest, BusStuckBeingInitialisedIsUsedAfterAboutHalfASecond)
     auto stuck = rawBus();
     layoutOf (*stuck).header.initState = kBusInitialising;
 
+    const InitialiserWaitWatch watch;
     const auto before = std::chrono::steady_clock::now();
     SharedAudioBusConnection connection;
     const auto waited = std::chrono::steady_clock::now() - before;
@@ -72,6 +107,7 @@ TEST_F (BusAttachTest, BusStuckBeingInitialisedIsUsedAfterAboutHalfASecond)
     EXPECT_TRUE (connection.isAttached());
     EXPECT_FALSE (connection.initialisedByThisConnection);
     EXPECT_GE (waited, std::chrono::milliseconds (500));
+    EXPECT_TRUE (watch.waited());
     EXPECT_EQ (layoutOf (connection).header.magic, 0u); // nobody initialises it afterwards
 }
 

@@ -30,6 +30,30 @@ TEST (HostFolders, DocumentsFollowTheUsersFolderSettings)
 }
 
 #if ! JUCE_WINDOWS
+// Folder settings that are no small file are no settings: none is waited for or read to its end.
+TEST (HostFolders, SettingsThatAreNoSmallFileLeaveTheDefaults)
+{
+    const auto documents = test::freshFolder ("Dokumente");
+    const auto line = "XDG_DOCUMENTS_DIR=\"$HOME/" + documents.getFileName() + "\"\n";
+    const auto settings = test::testHome().getChildFile (".config/user-dirs.dirs");
+    settings.getParentDirectory().createDirectory();
+    const auto elsewhere = test::freshFolder ("settings");
+
+    const auto largeFile = elsewhere.getChildFile ("large");
+    largeFile.replaceWithText (line + juce::String::repeatedString ("# padding\n", 8000));
+    ASSERT_GT (largeFile.getSize(), 64 * 1024);
+    const auto pipe = elsewhere.getChildFile ("pipe");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+
+    for (const auto& target : { pipe.getFullPathName(), largeFile.getFullPathName(), juce::String ("/dev/zero") })
+    {
+        ASSERT_EQ (::symlink (target.toRawUTF8(), settings.getFullPathName().toRawUTF8()), 0);
+        EXPECT_EQ (userDocumentsFolder(), test::testHome().getChildFile ("Documents")) << target;
+        EXPECT_EQ (userApplicationDataFolder(), test::testHome().getChildFile (".config")) << target;
+        settings.deleteFile();
+    }
+}
+
 // Without an absolute home folder there are no Documents, rather than a folder relative to
 // wherever the host was started.
 TEST (HostFolders, NoDocumentsWithoutAnAbsoluteHomeFolder)
@@ -69,28 +93,6 @@ TEST (MachineIdentifier, IsTheHomeFoldersFileIdentifierInHex)
     char expected[32] = {};
     std::snprintf (expected, sizeof (expected), "%llx", (unsigned long long) info.st_ino);
     EXPECT_EQ (machineIdentifier(), juce::String (expected));
-}
-
-TEST (RegularFile, OnlyRegularFilesAndLinksToThemCount)
-{
-    const auto folder = test::freshFolder ("kinds");
-    const auto file = folder.getChildFile ("file.json");
-    file.replaceWithText ("{}");
-    const auto link = folder.getChildFile ("link.json");
-    ASSERT_TRUE (file.createSymbolicLink (link, true));
-    const auto pipe = folder.getChildFile ("pipe.json");
-    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
-    const auto dangling = folder.getChildFile ("dangling.json");
-    ASSERT_TRUE (folder.getChildFile ("gone").createSymbolicLink (dangling, true));
-
-    EXPECT_TRUE (isRegularFile (file));
-    EXPECT_TRUE (isRegularFile (link));
-    EXPECT_FALSE (isRegularFile (folder));
-    EXPECT_FALSE (isRegularFile (pipe));
-    EXPECT_FALSE (isRegularFile (dangling));
-    EXPECT_FALSE (isRegularFile (folder.getChildFile ("missing.json")));
-    EXPECT_FALSE (isRegularFile (juce::File()));
-    EXPECT_FALSE (isRegularFile (juce::File ("/dev/null")));
 }
 
 TEST (HostInformationDefaults, AreTheSystemCalls)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace kestrova::common
 {
@@ -113,6 +114,15 @@ TEST_F (PingStateFile, OnlyARegularFileIsRead)
     // A pipe would block a plain read for ever.
     ASSERT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0);
     EXPECT_EQ (loadPingState (file), PingState {});
+    file.deleteFile();
+
+    // Nor is a link to a device or to a file that reports no size and never ends.
+    for (const auto* target : { "/dev/zero", "/proc/self/pagemap" })
+    {
+        ASSERT_EQ (::symlink (target, file.getFullPathName().toRawUTF8()), 0);
+        EXPECT_EQ (loadPingState (file), PingState {}) << target;
+        file.deleteFile();
+    }
 }
 } // namespace
 } // namespace kestrova::common

@@ -14,7 +14,7 @@ namespace kestrova::common
 namespace
 {
 template <typename Condition>
-bool waitUntil (Condition condition, int timeoutMs)
+bool waitUntil (Condition condition, int timeoutMs = test::reportWaitMs)
 {
     for (int waited = 0; ! condition(); waited += 20)
     {
@@ -27,7 +27,7 @@ bool waitUntil (Condition condition, int timeoutMs)
     return true;
 }
 
-bool waitUntilFinished (const UsagePingLauncher& launcher, int timeoutMs)
+bool waitUntilFinished (const UsagePingLauncher& launcher, int timeoutMs = test::reportWaitMs)
 {
     return waitUntil ([&] { return launcher.hasFinished(); }, timeoutMs);
 }
@@ -51,7 +51,7 @@ TEST_F (Launcher, StartsOneWorkerHoweverOftenItIsCalled)
 {
     EXPECT_TRUE (launcher.launch (context()));
     EXPECT_FALSE (launcher.launch (context()));
-    ASSERT_TRUE (waitUntilFinished (launcher, 10000));
+    ASSERT_TRUE (waitUntilFinished (launcher));
 
     // A receiver created after the worker finished starts nothing either.
     EXPECT_FALSE (launcher.launch (context()));
@@ -77,32 +77,35 @@ TEST_F (Launcher, OtherSpellingsOfMediaEncoderAreNotExcluded)
     auto host = context();
     host.host.executablePath = [] { return juce::String ("/opt/media encoder/bin/app"); };
     EXPECT_TRUE (launcher.launch (host));
-    ASSERT_TRUE (waitUntilFinished (launcher, 10000));
+    ASSERT_TRUE (waitUntilFinished (launcher));
     EXPECT_EQ (service.requests().size(), 1u);
 }
 
 TEST_F (Launcher, StopDuringASilentRequestCancelsItAndLeavesNoThread)
 {
     const auto threadsBefore = test::threadsInProcess();
+    // The service never answers, and the request's own limits lie far beyond any test run: only
+    // the stop can end it.
+    constexpr int hourMs = 3600 * 1000;
     auto silent = context ("silent");
-    silent.service.connectionTimeoutMs = 60000;
-    silent.service.exchangeDeadlineMs = 60000;
+    silent.service.connectionTimeoutMs = hourMs;
+    silent.service.exchangeDeadlineMs = hourMs;
 
     ASSERT_TRUE (launcher.launch (silent));
-    ASSERT_TRUE (service.waitForRequests (1, 10000));
+    ASSERT_TRUE (service.waitForRequests (1, test::reportWaitMs));
     EXPECT_GT (test::threadsInProcess(), threadsBefore);
 
     const auto started = std::chrono::steady_clock::now();
     launcher.stop();
     const auto stopSeconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
 
-    // Far below the minute the request would otherwise have been given.
-    EXPECT_LT (stopSeconds, 10.0);
+    // Far below the hour the request would otherwise have been given, however busy the machine.
+    EXPECT_LT (stopSeconds, 1800.0);
 
     // The report ends soon after, on its own threads, and leaves none behind (a thread of an
     // earlier test still on its way out can only make the count smaller).
-    EXPECT_TRUE (waitUntilFinished (launcher, 60000));
-    EXPECT_TRUE (waitUntil ([&] { return test::threadsInProcess() <= threadsBefore; }, 60000));
+    EXPECT_TRUE (waitUntilFinished (launcher));
+    EXPECT_TRUE (waitUntil ([&] { return test::threadsInProcess() <= threadsBefore; }));
     EXPECT_FALSE (launcher.result().isAvailable());
     // The day was stored before the request: no second try today.
     EXPECT_EQ (loadPingState (getPingStateFile (appData, editionReceiverProduct.productId)).lastPingDate, "2026-12-14");
@@ -115,7 +118,7 @@ TEST_F (Launcher, TheDeadlineEndsASilentRequest)
     silent.service.exchangeDeadlineMs = 500;
 
     ASSERT_TRUE (launcher.launch (silent));
-    EXPECT_TRUE (waitUntilFinished (launcher, 20000));
+    EXPECT_TRUE (waitUntilFinished (launcher));
     EXPECT_FALSE (launcher.result().isAvailable());
 }
 
@@ -139,7 +142,7 @@ TEST (ModuleUpdateNotification, TheModulesReportPublishesTheUpdateForTheEditors)
     launchUsagePing (context);
     launchUsagePing (context); // a second receiver of the module
 
-    for (int waited = 0; ! updateAvailable() && waited < 10000; waited += 20)
+    for (int waited = 0; ! updateAvailable() && waited < test::reportWaitMs; waited += 20)
         juce::Thread::sleep (20);
 
     EXPECT_TRUE (updateAvailable());

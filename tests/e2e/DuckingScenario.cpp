@@ -66,18 +66,28 @@ juce::var DuckingScenario::toJson() const
         receiverParams.getDynamicObject()->setProperty (id, value);
 
     const auto plugin = [this] (Bundle bundle, const juce::var& parameters, const juce::String& track,
-                                const std::vector<std::pair<juce::String, juce::var>>& stoppedChanges)
+                                const std::vector<std::pair<juce::String, juce::var>>& stoppedChanges,
+                                const std::vector<std::pair<juce::String, juce::var>>& playingChanges)
     {
         auto p = obj ({ { "bundle", bundlePath (bundle).getFullPathName() }, { "parameters", parameters } });
         auto* o = p.getDynamicObject();
-
-        if (! stoppedChanges.empty())
+        const auto settings = [] (const std::vector<std::pair<juce::String, juce::var>>& changes)
         {
             auto changed = obj ({});
-            for (auto& [id, value] : stoppedChanges)
+            for (auto& [id, value] : changes)
                 changed.getDynamicObject()->setProperty (id, value);
-            o->setProperty ("changes", list ({ obj ({ { "afterPass", 0 }, { "parameters", changed } }) }));
-        }
+            return changed;
+        };
+        juce::Array<juce::var> changes;
+
+        if (! stoppedChanges.empty())
+            changes.add (obj ({ { "afterPass", 0 }, { "parameters", settings (stoppedChanges) } }));
+
+        if (! playingChanges.empty() && receiverChangeSeconds.has_value())
+            changes.add (obj ({ { "seconds", *receiverChangeSeconds }, { "parameters", settings (playingChanges) } }));
+
+        if (! changes.isEmpty())
+            o->setProperty ("changes", changes);
 
         if (saveStatesTo != juce::File())
             o->setProperty ("saveState", saveStatesTo.getChildFile (track + ".state").getFullPathName());
@@ -92,16 +102,16 @@ juce::var DuckingScenario::toJson() const
     auto root = obj ({
         { "sampleRate", sampleRate }, { "blockSize", blockSize }, { "seconds", seconds },
         { "passes", passes }, { "settleMs", settleMs }, { "startSample", startSample },
-        { "prepareAgain", prepareAgain },
+        { "prepareAgain", prepareAgain }, { "stoppedProcessingMs", stoppedProcessingMs }, { "playHead", playHead },
         { "tracks", list ({
               obj ({ { "name", "voice" },
                      { "input", obj ({ { "type", "sine" }, { "frequency", 1000 }, { "levelDb", -12 },
                                        { "segments", list ({ list ({ on, off }) }) } }) },
-                     { "plugins", plugin (send, sendParams, "voice", sendStoppedChanges) },
+                     { "plugins", plugin (send, sendParams, "voice", sendStoppedChanges, {}) },
                      { "inputCopy", "voice_in.wav" }, { "output", "voice_out.wav" } }),
               obj ({ { "name", "music" },
                      { "input", obj ({ { "type", "dc" }, { "levelDb", -6 } }) },
-                     { "plugins", plugin (receiver, receiverParams, "music", receiverStoppedChanges) },
+                     { "plugins", plugin (receiver, receiverParams, "music", receiverStoppedChanges, receiverPlayingChanges) },
                      { "inputCopy", "music_in.wav" }, { "output", "music_out.wav" } }) }) } });
 
     if (shuffleSeed.has_value())
@@ -128,6 +138,20 @@ void expectGainFollowsModel (const DuckingRender& r, const DuckingScenario& scen
 
     for (int n = settings.lookaheadSamples; n < N; ++n)
         ASSERT_NEAR (r.gainAt (n), expected[(size_t) n], 2.0e-4f) << "output sample " << n;
+}
+
+void expectAlignedWithLookahead (const DuckingRender& r, const DuckingScenario& scenario, int pass)
+{
+    const int L = scenario.lookaheadSamples();
+    EXPECT_EQ (reportedLatency (r.result.report, "voice", 0, pass, "latencyPrepared"), L);
+    EXPECT_EQ (reportedLatency (r.result.report, "music", 0, pass, "latencyPrepared"), L);
+    expectDelayedCopy (r.voiceIn, r.voiceOut, L);
+
+    for (int c = 0; c < r.musicOut.getNumChannels(); ++c)
+        for (int n = 0; n < L; ++n)
+            ASSERT_EQ (r.musicOut.getSample (c, n), 0.0f) << "channel " << c << " sample " << n;
+
+    expectGainFollowsModel (r, scenario);
 }
 
 void expectDelayedCopy (const juce::AudioBuffer<float>& in, const juce::AudioBuffer<float>& out, int delay)

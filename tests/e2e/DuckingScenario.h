@@ -28,6 +28,13 @@ struct DuckingScenario
     std::vector<std::pair<juce::String, juce::var>> sendParameters, receiverParameters; // beyond the defaults
     // Made while stopped after the first pass (with passes > 1).
     std::vector<std::pair<juce::String, juce::var>> sendStoppedChanges, receiverStoppedChanges;
+    // Made at this many seconds into every pass, while the transport plays.
+    std::optional<double> receiverChangeSeconds;
+    std::vector<std::pair<juce::String, juce::var>> receiverPlayingChanges;
+    // Above 0: the host keeps calling process with its transport stopped (see the host's
+    // stoppedProcessingMs). false: the host gives no play head.
+    int stoppedProcessingMs = 0;
+    bool playHead = true;
     bool prepareAgain = true; // false: the host prepares once and never again
     // Folders for the plug-ins' states ("voice.state", "music.state"): written once the last pass
     // has settled, or restored after the first prepare.
@@ -73,6 +80,11 @@ DuckingRender renderDuckingInTwoProcesses (const ScratchFolder& folder, const Du
 // Asserts that the receiver's gain follows the independent model from the end of its own delay
 // on, with the send writing each block before the receiver reads it.
 void expectGainFollowsModel (const DuckingRender& render, const DuckingScenario& scenario);
+
+// Asserts that both tracks leave delayed by exactly the latency the host compensates in `pass`
+// (the lookahead): the voice is its input delayed, the music is silent for its own delay and then
+// ducked where the model puts the voice on that shared timeline.
+void expectAlignedWithLookahead (const DuckingRender& render, const DuckingScenario& scenario, int pass);
 
 // Asserts that out is in delayed by exactly `delay` samples (silence before), on every channel.
 void expectDelayedCopy (const juce::AudioBuffer<float>& in, const juce::AudioBuffer<float>& out, int delay);

@@ -211,7 +211,7 @@ TEST_P (HostileStates, NeverCrashTheHostNorReachTheAudio)
         args.add (file.getFullPathName());
     }
 
-    const auto run = runHost (args, 120000);
+    const auto run = runHost (args);
     ASSERT_TRUE (run.finished);
     ASSERT_EQ (run.exitCode, 0) << "the host died on one of the states (its log names the last one)";
     const auto report = juce::JSON::parse (run.output);

@@ -16,22 +16,6 @@ class LatencyWithoutPrepare : public ::testing::TestWithParam<Pair>
 {
 };
 
-// Both tracks leave delayed by exactly the latency the host compensates in `pass`, and the music
-// is ducked where the model puts the voice on that shared timeline.
-void expectAligned (const DuckingRender& r, const DuckingScenario& scenario, int pass)
-{
-    const int L = scenario.lookaheadSamples();
-    EXPECT_EQ (reportedLatency (r.result.report, "voice", 0, pass, "latencyPrepared"), L);
-    EXPECT_EQ (reportedLatency (r.result.report, "music", 0, pass, "latencyPrepared"), L);
-    expectDelayedCopy (r.voiceIn, r.voiceOut, L);
-
-    for (int c = 0; c < r.musicOut.getNumChannels(); ++c)
-        for (int n = 0; n < L; ++n)
-            ASSERT_EQ (r.musicOut.getSample (c, n), 0.0f) << "channel " << c << " sample " << n;
-
-    expectGainFollowsModel (r, scenario);
-}
-
 void expectSameAudio (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, const char* what)
 {
     ASSERT_EQ (a.getNumChannels(), b.getNumChannels()) << what;
@@ -76,7 +60,7 @@ TEST_P (LatencyWithoutPrepare, ProjectOpenedWithALookaheadLinesUpAsAfterAPrepare
     const auto once = renderDucking (folder, opening, "once");
     ASSERT_EQ (once.result.run.exitCode, 0);
     EXPECT_EQ (reportedLatency (once.result.report, "music", 0, 0, "latencyPrepared"), 4800);
-    expectAligned (once, opening, 0);
+    expectAlignedWithLookahead (once, opening, 0);
 
     opening.prepareAgain = true;
     const auto again = renderDucking (folder, opening, "again");
@@ -106,7 +90,7 @@ TEST_P (LatencyWithoutPrepare, LookaheadChangedWhileStoppedLinesUpAtTheNextPlay)
     EXPECT_EQ (reportedLatency (r.result.report, "voice", 0, 0, "latencyPrepared"), 0);
     EXPECT_EQ (reportedLatency (r.result.report, "music", 0, 0, "latencyAfterSettle"), 9600);
     EXPECT_EQ (reportedLatency (r.result.report, "voice", 0, 0, "latencyAfterSettle"), 9600);
-    expectAligned (r, s, 1);
+    expectAlignedWithLookahead (r, s, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P (BothGenerations, LatencyWithoutPrepare,

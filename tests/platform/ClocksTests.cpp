@@ -15,14 +15,18 @@ TEST (Clocks, WallClockIsMillisecondsSince1970)
 
 TEST (Clocks, CountersMoveForwardAtTheirRate)
 {
+    const auto steadyBefore = std::chrono::steady_clock::now();
     const auto counterBefore = platform::millisecondCounter();
     const auto ticksBefore = platform::highResolutionTicks();
     std::this_thread::sleep_for (std::chrono::milliseconds (20));
     const uint32_t elapsedMs = platform::millisecondCounter() - counterBefore;
     const double elapsedTicksMs = 1000.0 * static_cast<double> (platform::highResolutionTicks() - ticksBefore)
                                   / static_cast<double> (platform::highResolutionTicksPerSecond());
+    const auto steadyMs = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - steadyBefore);
     EXPECT_GE (elapsedMs, 19u);
-    EXPECT_LT (elapsedMs, 10000u);
+    // Milliseconds, not a finer unit: within what the standard clock saw around it, however long a
+    // busy machine made that (plus one tick of a coarse system counter).
+    EXPECT_LE (static_cast<int64_t> (elapsedMs), steadyMs.count() + 16);
     EXPECT_GE (elapsedTicksMs, 19.0);
 }
 

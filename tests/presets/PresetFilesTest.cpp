@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -202,6 +203,14 @@ TEST_F (PresetFilesTest, FilesThatAreNoPresetAreNotReadAtAll)
     const auto pipe = folder.path().getChildFile ("pipe.preset");
     ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
 
+    // Links to them, as an archive of presets can carry.
+    const auto link = [this] (const char* name, const char* target)
+    {
+        const auto f = folder.path().getChildFile (name);
+        EXPECT_EQ (::symlink (target, f.getFullPathName().toRawUTF8()), 0) << name;
+        return f;
+    };
+
     const std::pair<const char*, juce::File> cases[] = {
         { "missing", folder.path().getChildFile ("missing.preset") },
         { "not XML", write ("garbage.preset", "attack=0.1") },
@@ -212,6 +221,9 @@ TEST_F (PresetFilesTest, FilesThatAreNoPresetAreNotReadAtAll)
         { "too large", write ("large.preset", large) },
         { "a folder", folderNamedLikeAPreset },
         { "a pipe", pipe },
+        { "a link to a pipe", link ("pipelink.preset", "pipe.preset") },
+        { "a link to a device", link ("zeros.preset", "/dev/zero") },
+        { "a link to a file too large", link ("largelink.preset", "large.preset") },
         { "empty", write ("empty.preset", "") },
     };
 

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <set>
+
 namespace kestrova::test
 {
 namespace presets = common::presets;
@@ -40,6 +44,23 @@ struct ScriptedDialogs : presets::PresetDialogs
 
     std::shared_ptr<Calls> calls;
 };
+
+struct MenuItem
+{
+    int id;
+    juce::String text;
+    bool isHeading;
+};
+
+// Every item but separators, in menu order.
+std::vector<MenuItem> menuItems (const juce::ComboBox& box)
+{
+    std::vector<MenuItem> items;
+    for (juce::PopupMenu::MenuItemIterator it (*box.getRootMenu()); it.next();)
+        if (! it.getItem().isSeparator)
+            items.push_back ({ it.getItem().itemID, it.getItem().text, it.getItem().isSectionHeader });
+    return items;
+}
 
 std::vector<juce::String> menuTexts (const juce::ComboBox& box)
 {
@@ -220,6 +241,115 @@ TEST_F (PresetMenuTest, APresetThatVanishedChangesNothing)
     holder.set ("attack", 0.5f);
     choose ("Gone");
     EXPECT_EQ (holder.value ("attack"), 0.5f);
+}
+
+TEST_F (PresetMenuTest, APresetThatNeverEndsLoadsNothingAndTakesNoMemory)
+{
+    // Preset packs come as archives, which can carry links to anything.
+    ASSERT_EQ (::mkfifo (folder().getChildFile ("fifo").getFullPathName().toRawUTF8(), 0600), 0);
+    const std::pair<const char*, const char*> links[] = {
+        { "pagemap", "/proc/self/pagemap" }, // reports 0 bytes and holds hundreds of gigabytes
+        { "zeros", "/dev/zero" },
+        { "pipe", "fifo" }, // nobody writes to it
+    };
+    for (const auto& [name, target] : links)
+        ASSERT_EQ (::symlink (target, preset (name).getFullPathName().toRawUTF8()), 0) << name;
+    menu->refresh();
+
+    const auto values = [this]
+    {
+        std::vector<float> v;
+        for (const auto& id : presetIds)
+            v.push_back (holder.value (id.toRawUTF8()));
+        return v;
+    };
+    holder.set ("attack", 0.25f);
+    holder.set ("lookahead", 1.0f);
+    const auto before = values();
+
+    // Should the read run away after all, it fails within a gigabyte rather than take the machine.
+    const AddressSpaceCap cap (1 << 30);
+
+    for (const auto& [name, target] : links)
+    {
+        const auto peakBefore = peakResidentKb();
+        choose (name);
+        EXPECT_LT (peakResidentKb() - peakBefore, 16 * 1024) << name << ": kilobytes more at the peak";
+        EXPECT_EQ (values(), before) << name;
+        EXPECT_EQ (calls->saveDialogs, 0) << name;
+    }
+}
+
+// Item IDs end below "Save Preset..." (9999): presets take 2 to 9998, and what does not fit is
+// counted in a line of its own.
+TEST_F (PresetMenuTest, PresetsBeyondTheLastFreeIdAreNotListedButCounted)
+{
+    const auto name = [] (int k) { return "p" + juce::String (k).paddedLeft ('0', 5); };
+    int made = 0;
+
+    struct Case
+    {
+        int presets;
+        int listed;
+        const char* note; // nullptr: none
+    };
+    const Case cases[] = {
+        { 1, 1, nullptr },
+        { 9997, 9997, nullptr },
+        { 9998, 9997, "1 more preset not listed" },
+        { 10005, 9997, "8 more presets not listed" },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (; made < c.presets; ++made)
+            ASSERT_TRUE (preset (name (made).toRawUTF8()).create().wasOk());
+        // The last one that fits loads its value.
+        preset (name (c.listed - 1).toRawUTF8()).replaceWithText (R"(<PARAMETERS attack="0.25"/>)");
+        menu->refresh();
+
+        const auto items = menuItems (box);
+        std::set<int> ids;
+        std::vector<juce::String> notes;
+        std::vector<MenuItem> presets;
+
+        for (const auto& item : items)
+        {
+            if (item.isHeading)
+            {
+                notes.push_back (item.text);
+                continue;
+            }
+            EXPECT_TRUE (ids.insert (item.id).second) << c.presets << ": ID " << item.id << " twice";
+            if (item.text != "Default" && item.text != "Save Preset...")
+                presets.push_back (item);
+        }
+
+        ASSERT_FALSE (presets.empty());
+        EXPECT_EQ (presets.size(), (size_t) c.listed) << c.presets;
+        EXPECT_EQ (presets.back().id, c.listed + 1) << c.presets;
+        EXPECT_EQ (box.getItemText (box.indexOfItemId (1)), "Default") << c.presets;
+        EXPECT_EQ (box.getItemText (box.indexOfItemId (9999)), "Save Preset...") << c.presets;
+        EXPECT_EQ (notes, c.note != nullptr ? std::vector<juce::String> { c.note } : std::vector<juce::String> {})
+            << c.presets;
+
+        holder.set ("attack", 0.5f);
+        choose (presets.back().text);
+        EXPECT_EQ (calls->saveDialogs, 0) << c.presets;
+        EXPECT_EQ (holder.value ("attack"), 0.25f) << c.presets;
+    }
+
+    // With its own save button a menu has no item at 9999 and lists them all.
+    menu = makeMenu (false);
+    const auto items = menuItems (box);
+    std::set<int> ids;
+    for (const auto& item : items)
+    {
+        EXPECT_FALSE (item.isHeading) << item.text;
+        ids.insert (item.id);
+    }
+    EXPECT_EQ (items.size(), (size_t) made + 1);
+    EXPECT_EQ (ids.size(), items.size());
 }
 
 TEST_F (PresetMenuTest, WithoutDocumentsThereAreNoPresetsAndSavingDoesNothing)

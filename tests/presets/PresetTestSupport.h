@@ -3,6 +3,11 @@
 #include "tests/support/StubProcessor.h"
 #include "tests/support/TempFolder.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
 #include <string>
 
 namespace kestrova::test
@@ -59,4 +64,42 @@ public:
 
     juce::AudioProcessorValueTreeState tree;
 };
+
+// Lowers this process's address-space limit to what it uses now plus headroom, for as long as it
+// lives: a read that runs away then fails within the headroom instead of taking the machine's
+// memory.
+class AddressSpaceCap
+{
+public:
+    explicit AddressSpaceCap (rlim_t headroomBytes)
+    {
+        long pages = 0;
+        std::ifstream ("/proc/self/statm") >> pages;
+
+        if (::getrlimit (RLIMIT_AS, &saved) != 0 || pages <= 0)
+            return;
+
+        auto capped = saved;
+        capped.rlim_cur = std::min<rlim_t> (saved.rlim_max, (rlim_t) pages * (rlim_t) ::sysconf (_SC_PAGESIZE) + headroomBytes);
+        active = ::setrlimit (RLIMIT_AS, &capped) == 0;
+    }
+
+    ~AddressSpaceCap()
+    {
+        if (active)
+            ::setrlimit (RLIMIT_AS, &saved);
+    }
+
+private:
+    rlimit saved {};
+    bool active = false;
+};
+
+// The most this process has held in memory so far.
+inline long peakResidentKb()
+{
+    rusage usage {};
+    ::getrusage (RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
 } // namespace kestrova::test

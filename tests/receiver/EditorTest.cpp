@@ -230,7 +230,7 @@ TEST_F (EditorTest, DefaultResetsTheFiveAndLeavesReceiverSyncAndBypass)
 
     choosePreset ("Default");
     auto* attack = processor.parameters.getParameter ("attack");
-    runUntil ([&] { return attack->getValue() == attack->getDefaultValue(); }, 1000);
+    runUntil ([&] { return attack->getValue() == attack->getDefaultValue(); });
 
     for (const auto& id : getPresetParameterIds())
     {
@@ -293,7 +293,7 @@ TEST_F (EditorTest, PresetsAreSharedWithTheEditionReceiverBothWays)
     set ("bypass", 1.0f);
     set ("attack", 5.0f);
     choosePreset ("There");
-    runUntil ([&] { return plain ("attack") == 120.0f; }, 1000);
+    runUntil ([&] { return plain ("attack") == 120.0f; });
     EXPECT_NEAR (plain ("attack"), 120.0f, 0.01f);
     EXPECT_NEAR (plain ("release"), 900.0f, 0.01f);
     EXPECT_NEAR (plain ("threshold"), -20.0f, 0.01f);

@@ -285,10 +285,13 @@ void delayFollowsEveryLatencyReport()
     play();
     expectDelay (4800, "restored after prepare");
 
-    setPlain (p.parameters, "lookahead", 3.0f);
-    p.handleAsyncUpdate();
-    play();
-    expectDelay (4800, "changed while blocks arrive");
+    {
+        const KeepsProcessing blocksArrive (p.lastProcessTimeMs);
+        setPlain (p.parameters, "lookahead", 3.0f);
+        p.handleAsyncUpdate();
+        play();
+        expectDelay (4800, "changed while blocks arrive");
+    }
 
     // Stopped (the last block a second ago): 1000 ms is reported uncapped, beyond 240 blocks of
     // 128, and the ring prepared for 128-sample blocks holds it.

@@ -141,7 +141,7 @@ TEST_F (EditorTest, PresetsHoldTheNineSettingsAndLeaveTheRestAlone)
     set ("meter_source", 1.0f);
     auto& menu = control<juce::ComboBox> ("presetMenu");
     menu.setSelectedId (1);
-    runUntil ([&] { return plain ("attack") != 120.0f; }, 1000);
+    runUntil ([&] { return plain ("attack") != 120.0f; });
 
     for (const auto& id : getPresetParameterIds())
     {
@@ -155,7 +155,7 @@ TEST_F (EditorTest, PresetsHoldTheNineSettingsAndLeaveTheRestAlone)
 
     // Loading "Calm" brings the saved values back.
     menu.setSelectedId (2);
-    runUntil ([&] { return plain ("attack") == 120.0f; }, 1000);
+    runUntil ([&] { return plain ("attack") == 120.0f; });
     EXPECT_NEAR (plain ("attack"), 120.0f, 0.01f);
     EXPECT_NEAR (plain ("amount"), 9.0f, 0.01f);
     EXPECT_NEAR (plain ("carve_depth"), 6.0f, 0.01f);
@@ -190,8 +190,10 @@ TEST_F (EditorTest, OverwritingAPresetAsksAndHonoursTheAnswerEvenAfterTheEditorC
 
         press (*box, c.answer);
         ASSERT_TRUE (runUntil ([&] { return openQuestion() == nullptr; }));
-        runUntil ([&] { return calm.loadFileAsString() != "old"; }, 200);
-        EXPECT_EQ (calm.loadFileAsString() != "old", c.replaced) << c.answer << " closed first: " << c.closeFirst;
+        // A replacement is awaited as long as a busy machine needs; its absence is looked for a moment.
+        const auto replaced = [&] { return calm.loadFileAsString() != "old"; };
+        EXPECT_EQ (c.replaced ? runUntil (replaced) : runUntil (replaced, 200), c.replaced)
+            << c.answer << " closed first: " << c.closeFirst;
     }
 }
 

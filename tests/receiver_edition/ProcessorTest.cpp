@@ -2,6 +2,7 @@
 #include "tests/receiver_edition/ProcessorTestSupport.h"
 #include "tests/support/SavedState.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace kestrova;
@@ -128,9 +129,13 @@ TEST (ReceiverEditionProcessor, ProcessBlockBypassedDelaysAndResets)
     ASSERT_GT (rig.processor.ducker.gainReductionMeterDb.load(), 1.0f);
 
     // Ducked until now: the bypassed road passes the held and the new audio, delayed, unducked.
+    rig.processor.lastProcessTimeMs.store (0);
+    const auto before = juce::Time::getMillisecondCounter();
     expectBypassedRoadDelaysByTheLatency (rig.processor, kBlock, 1.0f);
     EXPECT_EQ (rig.processor.ducker.gainReductionMeterDb.load(), 0.0f);
-    EXPECT_TRUE (rig.processor.isProcessingAudio());
+    // Its blocks count as processed: stamped between the counter readings around them (a stamp is
+    // fresh for 250 ms only, which a busy machine may let pass before a check of it).
+    EXPECT_LE (rig.processor.lastProcessTimeMs.load() - before, juce::Time::getMillisecondCounter() - before);
 }
 
 TEST (ReceiverEditionProcessor, MonoCountsOnlyTheFirstPeak)
@@ -210,13 +215,55 @@ TEST (ReceiverEditionProcessor, IdleLookaheadChangeReportsAtOnceRunningOneWaits)
     buffer.clear();
     p.processBlock (buffer, midi); // the next block is delayed by it
     EXPECT_EQ (p.getDelayLine().getDelaySamples(), 8820);
-    setPlain (p.parameters, "lookahead", 5.0f);
-    p.handleAsyncUpdate(); // blocks arrive: held back
-    p.processBlock (buffer, midi);
-    EXPECT_EQ (p.getLatencySamples(), 8820);
-    EXPECT_EQ (p.getDelayLine().getDelaySamples(), 8820);
+    {
+        const KeepsProcessing blocksArrive (p.lastProcessTimeMs);
+        setPlain (p.parameters, "lookahead", 5.0f);
+        p.handleAsyncUpdate(); // held back
+        p.processBlock (buffer, midi);
+        EXPECT_EQ (p.getLatencySamples(), 8820);
+        EXPECT_EQ (p.getDelayLine().getDelaySamples(), 8820);
+    }
     prepare (p, 44100.0, 64); // the cap applies at the next prepare
     EXPECT_EQ (p.getLatencySamples(), 15360);
+}
+
+// Hosts keep calling process while their transport is stopped. Those blocks keep the instance
+// table's run going, but only blocks of a playing transport hold a lookahead change back; one held
+// back takes effect once the transport has stopped, while stopped blocks still arrive.
+TEST (ReceiverEditionProcessor, OnlyAPlayingTransportHoldsTheLookahead)
+{
+    ReceiverRig rig (2, 2); // 100 ms
+    auto& p = rig.processor;
+    rig.playHead.playing = false;
+    rig.block (0.0f, 0.0f);
+    EXPECT_FALSE (p.isProcessingAudio());
+    p.timerCallback(); // a stopped engine still runs: the upkeep claims an entry
+    auto* table = p.getBusLink().getConnection().instanceTable();
+    ASSERT_NE (table, nullptr);
+    EXPECT_EQ (std::count_if (table, table + bus::kInstanceTableEntries, [] (const bus::InstanceTableEntry& e)
+                              { return e.ownerToken != 0 && e.kind == bus::kReceiverInstance && e.lookaheadMs == 100; }),
+               1);
+
+    setPlain (p.parameters, "lookahead", 3.0f);
+    p.handleAsyncUpdate();
+    EXPECT_EQ (p.getLatencySamples(), 9600);
+
+    rig.playHead.playing = true;
+    rig.block (0.0f, 0.0f);
+    EXPECT_TRUE (p.isProcessingAudio());
+    setPlain (p.parameters, "lookahead", 4.0f);
+    p.handleAsyncUpdate();
+    p.runPendingMessageThreadWork();
+    EXPECT_EQ (p.getLatencySamples(), 9600);
+
+    rig.playHead.playing = false;
+    rig.block (0.0f, 0.0f);
+    p.lastProcessTimeMs.store (juce::Time::getMillisecondCounter() - 300); // the last played block, 300 ms ago
+    rig.block (0.0f, 0.0f);
+    p.runPendingMessageThreadWork();
+    EXPECT_EQ (p.getLatencySamples(), 24000);
+    rig.block (0.0f, 0.0f);
+    EXPECT_EQ (p.getDelayLine().getDelaySamples(), 24000);
 }
 
 TEST (ReceiverEditionProcessor, StateRoundTripAndBadStateKeepsValues)

@@ -225,7 +225,7 @@ TEST_F (EditorTest, PresetsHoldTheThirteenVoiceSettingsAndLeaveBusGateAndRouting
 
     auto& menu = control<juce::ComboBox> ("presetMenu");
     menu.setSelectedId (common::presets::PresetMenu::defaultItemId);
-    runUntil ([&] { return plain ("compThreshold") == 40.0f; }, 1000);
+    runUntil ([&] { return plain ("compThreshold") == 40.0f; });
 
     for (const auto& id : getPresetParameterIds())
     {
@@ -236,7 +236,7 @@ TEST_F (EditorTest, PresetsHoldTheThirteenVoiceSettingsAndLeaveBusGateAndRouting
 
     ASSERT_EQ (menu.getItemText (1), "Voice");
     menu.setSelectedId (2);
-    runUntil ([&] { return plain ("compThreshold") == 70.0f; }, 1000);
+    runUntil ([&] { return plain ("compThreshold") == 70.0f; });
     EXPECT_EQ (plain ("compEnabled"), 1.0f);
     EXPECT_NEAR (plain ("compThreshold"), 70.0f, 0.01f);
     EXPECT_NEAR (plain ("peakGain"), 6.0f, 0.01f);

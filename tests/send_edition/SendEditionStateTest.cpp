@@ -1,5 +1,6 @@
 #include "send_edition/KestrovaSendAudioProcessor.h"
 #include "tests/send_edition/SendTestSupport.h"
+#include "tests/support/HostSide.h"
 #include "tests/support/SavedState.h"
 
 #include <gtest/gtest.h>
@@ -175,6 +176,39 @@ TEST_F (SendEditionState, LoadedWhileBlocksArriveKeepsTheLatencyUntilPrepare)
     kestrova::test::prepare (p, 48000.0, 512);
     EXPECT_EQ (p.getLatencySamples(), 12000);
     EXPECT_EQ (p.getDelaySamples(), 12000);
+}
+
+// Hosts keep calling process while their transport is stopped: a state loaded then takes effect at
+// once; one loaded while the transport plays waits for it to stop, blocks or no blocks.
+TEST_F (SendEditionState, TheTransportDecidesWhenALoadedLookaheadBecomesLatency)
+{
+    KestrovaSendAudioProcessor p;
+    kestrova::testing::TestPlayHead head;
+    p.setPlayHead (&head);
+    kestrova::test::prepare (p, 48000.0, 512);
+
+    head.playing = false;
+    processOneBlock (p);
+    load (p, blockFor ("<Parameters lookaheadMs=\"250\"/>"));
+    EXPECT_EQ (p.getLatencySamples(), 12000);
+
+    head.playing = true;
+    processOneBlock (p);
+    clock.advance (100);
+    load (p, blockFor ("<Parameters lookaheadMs=\"500\"/>"));
+    static_cast<juce::Timer&> (p).timerCallback();
+    EXPECT_EQ (p.getCurrentLookaheadMs(), 500);
+    EXPECT_EQ (p.getLatencySamples(), 12000);
+
+    // Stopped: blocks keep coming, and the next tick reports what was loaded.
+    head.playing = false;
+    processOneBlock (p);
+    clock.advance (200);
+    processOneBlock (p);
+    static_cast<juce::Timer&> (p).timerCallback();
+    EXPECT_EQ (p.getLatencySamples(), 24000);
+    processOneBlock (p);
+    EXPECT_EQ (p.getDelaySamples(), 24000);
 }
 
 namespace

@@ -128,10 +128,10 @@ void expectComponentTable (juce::Component& editor, const Table& table, Componen
             ASSERT_NE (p, nullptr) << place.member;
             const bool before = button->getToggleState();
             button->triggerClick();
-            runUntil ([&] { return p->getValue() == (before ? 0.0f : 1.0f); }, 1000);
+            runUntil ([&] { return p->getValue() == (before ? 0.0f : 1.0f); });
             EXPECT_EQ (p->getValue() >= 0.5f, ! before) << place.member << " writes its parameter";
             button->triggerClick();
-            runUntil ([&] { return p->getValue() == (before ? 1.0f : 0.0f); }, 1000);
+            runUntil ([&] { return p->getValue() == (before ? 1.0f : 0.0f); });
         }
     }
 }
@@ -154,14 +154,14 @@ void expectSelectorBoundBothWays (Selector& selector, juce::RangedAudioParameter
     for (int i : { 2, 0, 3, 1 })
     {
         selector.getButton (i).triggerClick();
-        EXPECT_TRUE (runUntil ([&] { return choice() == i; }, 1000)) << "click " << i;
+        EXPECT_TRUE (runUntil ([&] { return choice() == i; })) << "click " << i;
         EXPECT_EQ (lit(), i);
     }
 
     for (int i : { 3, 0, 2 })
     {
         parameter.setValueNotifyingHost (parameter.convertTo0to1 ((float) i));
-        EXPECT_TRUE (runUntil ([&] { return lit() == i; }, 1000)) << "parameter " << i;
+        EXPECT_TRUE (runUntil ([&] { return lit() == i; })) << "parameter " << i;
     }
 }
 

@@ -11,6 +11,10 @@
 #include "common/gui/ClickableLabel.h"
 #include "common/update/UpdateSettings.h"
 #include "tests/support/EditorTestSupport.h"
+#include "tests/support/HostSide.h"
+
+#include <atomic>
+#include <thread>
 
 namespace kestrova::test
 {
@@ -39,7 +43,7 @@ TYPED_TEST_P (ReceiverEditorTest, TheLookaheadSelectorListsTheChoicesAndFollowsT
     this->set ("lookahead", 3.0f);
     EXPECT_EQ (lookahead.getSelectedId(), 4);
     lookahead.setSelectedId (6);
-    runUntil ([&] { return this->plain ("lookahead") == 5.0f; }, 1000);
+    runUntil ([&] { return this->plain ("lookahead") == 5.0f; });
     EXPECT_EQ (this->plain ("lookahead"), 5.0f);
 }
 
@@ -97,10 +101,76 @@ TYPED_TEST_P (ReceiverEditorTest, TheRealStatusComesFromTheProcessor)
     auto& lookahead = this->template control<juce::ComboBox> ("lookaheadSelector");
     EXPECT_TRUE (lookahead.isEnabled()) << "never processed: idle";
 
-    this->processor.lastProcessTimeMs.store (juce::jmax (1u, juce::Time::getMillisecondCounter()));
-    EXPECT_TRUE (runUntil ([&] { return ! lookahead.isEnabled(); }));
+    {
+        // Blocks keep arriving while the editor is awaited, however late its refresh comes.
+        const kestrova::testing::KeepsProcessing playing (this->processor.lastProcessTimeMs);
+        EXPECT_TRUE (runUntil ([&] { return ! lookahead.isEnabled(); }));
+    }
     this->processor.lastProcessTimeMs.store (juce::Time::getMillisecondCounter() - 300);
     EXPECT_TRUE (runUntil ([&] { return lookahead.isEnabled(); }));
+}
+
+// A DAW's engine keeps calling process while its transport is stopped: the selector follows the
+// transport those blocks report, not their arrival.
+TYPED_TEST_P (ReceiverEditorTest, TheSelectorFollowsTheTransportOfArrivingBlocks)
+{
+    this->closeEditor();
+    this->editor = std::make_unique<typename TypeParam::Editor> (this->processor);
+    this->window.setContentNonOwned (this->editor.get(), true);
+    auto& lookahead = this->template control<juce::ComboBox> ("lookaheadSelector");
+    auto& p = this->processor;
+
+    kestrova::testing::TestPlayHead head;
+    head.playing = false;
+    p.setPlayHead (&head);
+    p.setRateAndBufferSizeDetails (48000.0, 512);
+    p.prepareToPlay (48000.0, 512);
+
+    struct Engine
+    {
+        explicit Engine (juce::AudioProcessor& processor)
+            : thread ([this, &processor]
+                      {
+                          juce::AudioBuffer<float> buffer (2, 512);
+                          juce::MidiBuffer midi;
+                          while (run.load())
+                          {
+                              buffer.clear();
+                              processor.processBlock (buffer, midi);
+                              ++blocks;
+                              std::this_thread::sleep_for (std::chrono::milliseconds (5));
+                          }
+                      })
+        {
+        }
+        ~Engine()
+        {
+            run = false;
+            thread.join();
+        }
+        std::atomic<bool> run { true };
+        std::atomic<int> blocks { 0 };
+        std::thread thread;
+    };
+
+    {
+        Engine engine (p);
+
+        // Stopped, blocks arriving: enabled, as if nothing played.
+        EXPECT_TRUE (runUntil ([&] { return engine.blocks.load() >= 20; }));
+        this->editor->refreshDisplay();
+        EXPECT_TRUE (lookahead.isEnabled());
+        EXPECT_EQ (lookahead.getAlpha(), 1.0f);
+
+        head.playing = true;
+        EXPECT_TRUE (runUntil ([&] { return ! lookahead.isEnabled(); }));
+        EXPECT_EQ (lookahead.getAlpha(), 0.4f);
+
+        head.playing = false;
+        EXPECT_TRUE (runUntil ([&] { return lookahead.isEnabled(); }));
+        EXPECT_EQ (lookahead.getAlpha(), 1.0f);
+    }
+    p.setPlayHead (nullptr);
 }
 
 TYPED_TEST_P (ReceiverEditorTest, LinksOpenTheManualAndTheUpdatePage)
@@ -129,6 +199,7 @@ TYPED_TEST_P (ReceiverEditorTest, ClosingWithTheLookaheadMenuOpenDismissesItFirs
 
 REGISTER_TYPED_TEST_SUITE_P (ReceiverEditorTest, TheLookaheadSelectorListsTheChoicesAndFollowsThem,
                              StatusChangesReachTheSyncPictureLookaheadSelectorAndUpdateLink,
-                             TheRealStatusComesFromTheProcessor, LinksOpenTheManualAndTheUpdatePage,
+                             TheRealStatusComesFromTheProcessor, TheSelectorFollowsTheTransportOfArrivingBlocks,
+                             LinksOpenTheManualAndTheUpdatePage,
                              ClosingWithTheLookaheadMenuOpenDismissesItFirst);
 } // namespace kestrova::test

@@ -110,8 +110,9 @@ TEST (HostCommand, TwoProcessBarrierRunsBothAndRefusesAStaleFile)
     EXPECT_EQ (readWav (folder.file ("a.wav")).getNumSamples(), 14400);
     EXPECT_EQ (readWav (folder.file ("b.wav")).getNumSamples(), 14400);
 
-    // The used file's counter is far past turn 0: a new run on it refuses at once.
-    const auto stale = runHost (argsFor ("a", 0, barrier), 20000);
+    // The used file's counter is far past turn 0: a new run on it refuses at once, where waiting
+    // for a turn would see no progress for two minutes first.
+    const auto stale = runHost (argsFor ("a", 0, barrier), 90000);
     EXPECT_TRUE (stale.finished);
     EXPECT_EQ (stale.exitCode, 1);
 }

@@ -139,8 +139,7 @@ TEST_P (PluginEditor, SnapshotsAndSurvivesOpenCloseWhilePlaying)
     EXPECT_GT (colours.size(), 50u);
 
     const auto run = runHost ({ "editor-cycles", bundlePath (GetParam().bundle).getFullPathName(), "--cycles", "40",
-                                "--open-ms", "60" },
-                              120000);
+                                "--open-ms", "60" });
     ASSERT_EQ (run.exitCode, 0) << run.output;
     const auto report = juce::JSON::parse (run.output);
     EXPECT_TRUE ((bool) report["allOpened"]);

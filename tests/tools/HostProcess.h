@@ -17,13 +17,17 @@ struct HostRun
     bool finished = false;
 };
 
+// How long a run may take before it is ended as hung: generous, since on a busy machine (and under
+// Wine, where every start of a program goes through one server) starting alone can take a minute.
+inline constexpr int hostRunLimitMs = 240000;
+
 // Runs kestrova_host with a fresh KESTROVA_SHM_PREFIX, so that no run meets a user's plug-ins
 // or another test's.
-HostRun runHost (const juce::StringArray& args, int timeoutMs = 60000);
+HostRun runHost (const juce::StringArray& args, int timeoutMs = hostRunLimitMs);
 
 // Starts several kestrova_host processes at once (each with its own arguments) on one shared
 // prefix and waits for all of them.
-std::vector<HostRun> runHostsTogether (const std::vector<juce::StringArray>& argLists, int timeoutMs = 60000);
+std::vector<HostRun> runHostsTogether (const std::vector<juce::StringArray>& argLists, int timeoutMs = hostRunLimitMs);
 
 // A unique [A-Za-z0-9_] prefix for this process and call.
 juce::String freshShmPrefix();

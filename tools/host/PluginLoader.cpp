@@ -117,7 +117,8 @@ juce::Result scanVst3BundlesOutOfProcess (const std::vector<juce::File>& bundles
 
     for (size_t i = 0; i < scans.size(); ++i)
     {
-        const auto run = finishChild (*scans[i], 30000);
+        // Generous: on a busy machine, and under Wine, a scan's start alone can take long.
+        const auto run = finishChild (*scans[i], 120000);
         const auto output = juce::String::fromUTF8 (run.output.data(), (int) run.output.size());
         const auto xml = juce::parseXML (output.fromFirstOccurrenceOf ("<PLUGIN", true, false));
         juce::PluginDescription description;

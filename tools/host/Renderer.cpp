@@ -28,6 +28,21 @@ struct LatencyRecord
     int afterRender = 0, afterSettle = 0;
 };
 
+// The longest time between the starts of two blocks of a pass, and of the stopped blocks after it
+// (with stoppedProcessingMs): a plug-in may take a gap of 250 ms or more for a stopped transport.
+struct PassTiming
+{
+    double longestBlockGapMs = 0.0; // up to the latencies recorded after the pass
+    double longestStoppedBlockGapMs = 0.0; // from the pass's last block to the latencies after settling
+    std::chrono::steady_clock::time_point lastBlock;
+
+    void gapUntil (std::chrono::steady_clock::time_point now)
+    {
+        longestBlockGapMs = std::max (longestBlockGapMs, std::chrono::duration<double, std::milli> (now - lastBlock).count());
+        lastBlock = now;
+    }
+};
+
 struct PluginSlot
 {
     const PluginSpec* spec = nullptr;
@@ -90,6 +105,7 @@ public:
 
     ~RenderSession()
     {
+        stopStoppedBlocks();
         callOnMessageThread ([this]
         {
             for (auto& t : tracks)
@@ -160,37 +176,63 @@ public:
     // As a DAW opening a project: prepare, restore the saved states, then play each pass. A host
     // that prepares again does so after the restore and before every later pass; one that does
     // not (prepareAgain false) only compensates the latencies the plug-ins report.
+    // With stoppedProcessingMs the engine keeps running while the transport is stopped: from the
+    // first prepare on, states are restored and stopped changes made while silent blocks arrive,
+    // and only a prepare or a pass interrupts them.
     void run()
     {
+        const bool keepsProcessing = scenario.stoppedProcessingMs > 0;
+        const auto start = (juce::int64) scenario.startSample;
         prepareAll();
+        startStoppedBlocks (start);
 
         if (restoreStates() && scenario.prepareAgain)
+        {
+            stopStoppedBlocks();
             prepareAll();
+            startStoppedBlocks (start);
+        }
+
+        stayStopped (std::chrono::steady_clock::now());
 
         for (int pass = 0; pass < scenario.passes; ++pass)
         {
+            stopStoppedBlocks();
+
             if (pass > 0 && scenario.prepareAgain)
                 prepareAll();
 
             record ([] (LatencyRecord& r, int l) { r.prepared = l; }, true);
-            renderPass (pass);
+            passTimings.push_back (renderPass (pass));
+            lastBlockAt.store (passTimings.back().lastBlock);
             record ([] (LatencyRecord& r, int l) { r.afterRender = l; }, false);
+            const auto stopped = std::chrono::steady_clock::now();
+            passTimings.back().gapUntil (stopped);
 
             if (pass == scenario.passes - 1 && barrier != nullptr)
                 barrier->finish();
 
+            if (keepsProcessing)
+                startStoppedBlocks (start + numSamples);
+
             if (hasStoppedChanges (pass))
             {
-                stopTransport();
+                if (! keepsProcessing)
+                    stopTransport();
                 settle();
                 makeStoppedChanges (pass);
             }
 
             settle();
+            stayStopped (stopped);
 
             record ([] (LatencyRecord& r, int l) { r.afterSettle = l; }, false);
+
+            if (keepsProcessing)
+                passTimings.back().longestStoppedBlockGapMs = longestStoppedGapUntil (std::chrono::steady_clock::now());
         }
 
+        stopStoppedBlocks();
         saveStates();
         captureFinalParameters();
     }
@@ -281,6 +323,85 @@ private:
                 all.push_back (p->plugin.instance.get());
 
         return all;
+    }
+
+    // A thread that calls every plug-in's process as an audio device would, with silence and the
+    // play head stopped at `position`, until stopStoppedBlocks. Nothing without stoppedProcessingMs.
+    void startStoppedBlocks (juce::int64 position)
+    {
+        if (scenario.stoppedProcessingMs <= 0)
+            return;
+
+        playHead.setPosition (position);
+        playHead.setPlaying (false);
+        longestStoppedGap.store ({});
+        stoppedBlocksRun.store (true);
+        stoppedBlocks = std::thread ([this]
+        {
+            const auto blockTime = std::chrono::microseconds ((juce::int64) (scenario.blockSize * 1.0e6 / scenario.sampleRate));
+            auto next = std::chrono::steady_clock::now();
+            juce::MidiBuffer midi;
+            std::vector<juce::AudioBuffer<float>> silence;
+
+            for (auto& t : tracks)
+                silence.emplace_back (t->output.getNumChannels(), scenario.blockSize);
+
+            while (stoppedBlocksRun.load())
+            {
+                longestStoppedGapUntil (std::chrono::steady_clock::now(), true);
+
+                for (size_t i = 0; i < tracks.size(); ++i)
+                {
+                    silence[i].clear();
+
+                    for (auto& p : tracks[i]->chain)
+                    {
+                        midi.clear();
+                        process (*p, silence[i], midi);
+                    }
+                }
+
+                next += blockTime;
+                std::this_thread::sleep_until (next);
+            }
+        });
+    }
+
+    void stopStoppedBlocks()
+    {
+        if (! stoppedBlocks.joinable())
+            return;
+
+        stoppedBlocksRun.store (false);
+        stoppedBlocks.join();
+        playHead.setPlaying (true);
+    }
+
+    // The longest gap between blocks from the pass's last block (none before the first pass) to
+    // `now`, in ms; a block starting at `now` is noted when `isBlock`. Only the thread that plays
+    // the stopped blocks notes them.
+    double longestStoppedGapUntil (std::chrono::steady_clock::time_point now, bool isBlock = false)
+    {
+        const auto previous = lastBlockAt.load();
+        auto longest = longestStoppedGap.load();
+
+        if (previous != std::chrono::steady_clock::time_point())
+            longest = std::max (longest, now - previous);
+
+        if (isBlock)
+        {
+            longestStoppedGap.store (longest);
+            lastBlockAt.store (now);
+        }
+
+        return std::chrono::duration<double, std::milli> (longest).count();
+    }
+
+    // Keeps the stopped blocks coming until stoppedProcessingMs have passed since `since`.
+    void stayStopped (std::chrono::steady_clock::time_point since)
+    {
+        if (scenario.stoppedProcessingMs > 0)
+            std::this_thread::sleep_until (since + std::chrono::milliseconds (scenario.stoppedProcessingMs));
     }
 
     void settle()
@@ -423,10 +544,12 @@ private:
             }
     }
 
-    void renderPass (int pass)
+    PassTiming renderPass (int pass)
     {
         const juce::int64 numBlocks = (numSamples + scenario.blockSize - 1) / scenario.blockSize;
         const auto started = std::chrono::steady_clock::now();
+        PassTiming timing;
+        timing.lastBlock = started;
         juce::MidiBuffer midi;
 
         for (auto& t : tracks)
@@ -448,10 +571,13 @@ private:
                 const auto ranks = blockOrder (globalBlock, barrier->getRanks(), scenario.shuffleSeed, 1);
                 const auto place = (int) (std::find (ranks.begin(), ranks.end(), barrier->getRank()) - ranks.begin());
 
-                if (! barrier->waitForTurn (globalBlock, place, 30000))
+                // Two minutes without progress: a peer may still be starting on a busy machine.
+                if (! barrier->waitForTurn (globalBlock, place, 120000))
                     fail ("another render process failed or stalled, or the barrier file was not fresh (block "
                           + juce::String (k) + ")");
             }
+
+            timing.gapUntil (std::chrono::steady_clock::now());
 
             for (auto index : blockOrder (globalBlock, (int) tracks.size(), scenario.shuffleSeed, 2))
             {
@@ -473,6 +599,8 @@ private:
             if (scenario.paced)
                 std::this_thread::sleep_until (started + std::chrono::microseconds ((juce::int64) ((k + 1) * scenario.blockSize * 1.0e6 / scenario.sampleRate)));
         }
+
+        return timing;
     }
 
     static void process (PluginSlot& p, juce::AudioBuffer<float>& block, juce::MidiBuffer& midi)
@@ -529,6 +657,15 @@ private:
         root->setProperty ("blockSize", scenario.blockSize);
         root->setProperty ("samples", numSamples);
         root->setProperty ("passes", scenario.passes);
+        juce::Array<juce::var> timings;
+
+        for (auto& t : passTimings)
+        {
+            auto* o = new juce::DynamicObject();
+            o->setProperty ("longestBlockGapMs", t.longestBlockGapMs);
+            o->setProperty ("longestStoppedBlockGapMs", t.longestStoppedBlockGapMs);
+            timings.add (juce::var (o));
+        }
         juce::Array<juce::var> trackList;
 
         for (auto& t : tracks)
@@ -536,6 +673,7 @@ private:
             auto* to = new juce::DynamicObject();
             to->setProperty ("name", t->spec->name);
             to->setProperty ("output", t->spec->output.getFullPathName());
+            to->setProperty ("passTimings", timings); // this process's blocks
             juce::Array<juce::var> plugins;
 
             for (auto& p : t->chain)
@@ -575,6 +713,13 @@ private:
     TimelinePlayHead playHead;
     int numSamples = 0;
     std::vector<std::unique_ptr<TrackState>> tracks;
+    std::vector<PassTiming> passTimings;
+    std::thread stoppedBlocks;
+    std::atomic<bool> stoppedBlocksRun { false };
+    // The start of the latest block and the longest gap since the stopped blocks started; written
+    // by the thread that plays them, read after it by the session's.
+    std::atomic<std::chrono::steady_clock::time_point> lastBlockAt {};
+    std::atomic<std::chrono::steady_clock::duration> longestStoppedGap {};
 };
 } // namespace
 
@@ -630,7 +775,7 @@ int runRenderCommand (const juce::StringArray& args)
 
     // Lets processes create their plug-ins one after another (the order that shared numbering sees).
     if (cl.has ("--after"))
-        waitForFile (cwd.getChildFile (cl.option ("--after")), 60000);
+        waitForFile (cwd.getChildFile (cl.option ("--after")), 120000);
 
     session.loadPlugins();
 

@@ -214,6 +214,7 @@ Scenario loadScenario (const juce::File& file)
     s.passes = root.getProperty ("passes", s.passes);
     s.prepareAgain = root.getProperty ("prepareAgain", s.prepareAgain);
     s.settleMs = root.getProperty ("settleMs", s.settleMs);
+    s.stoppedProcessingMs = root.getProperty ("stoppedProcessingMs", s.stoppedProcessingMs);
 
     if (root.hasProperty ("shuffleSeed"))
         s.shuffleSeed = (juce::uint32) (juce::int64) root.getProperty ("shuffleSeed", 0);
@@ -224,8 +225,8 @@ Scenario loadScenario (const juce::File& file)
     if (s.blockSize < 1 || s.blockSize > 65536)
         fail ("blockSize must be from 1 to 65536");
 
-    if (s.passes < 1 || s.settleMs < 0)
-        fail ("passes must be at least 1 and settleMs not negative");
+    if (s.passes < 1 || s.settleMs < 0 || s.stoppedProcessingMs < 0)
+        fail ("passes must be at least 1, settleMs and stoppedProcessingMs not negative");
 
     if (auto* tracks = root.getProperty ("tracks", {}).getArray())
         for (int i = 0; i < tracks->size(); ++i)

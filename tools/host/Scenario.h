@@ -108,6 +108,10 @@ struct Scenario
     bool prepareAgain = true;       // false: prepare once, before the first pass, and never again,
                                     // as hosts that leave re-activation after a latency change out
     int settleMs = 0;               // idle time after each pass (lets sends follow receivers)
+    int stoppedProcessingMs = 0;    // above 0: the engine keeps calling process with the transport
+                                    // stopped (silence, position frozen) from the first prepare on,
+                                    // for at least this long before the first pass and after each
+                                    // pass, settle times included, as most DAWs do
     std::vector<TrackSpec> tracks;
     std::optional<MixSpec> mix;
     std::optional<PlotSpec> plot;

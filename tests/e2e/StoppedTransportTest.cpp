@@ -1,0 +1,196 @@
+// Most DAWs keep calling every plug-in's process while their transport is stopped. A lookahead
+// chosen then (a project opened, a change at the receiver) must still become latency: the receiver
+// reports it, the send follows, and the next play ducks ahead of the voice with both tracks lined
+// up. A lookahead chosen while the transport plays waits for it to stop; a host that says nothing
+// about its transport counts as playing whenever blocks arrive. In one host process and in two.
+#include "tests/e2e/DuckingScenario.h"
+
+#include <iostream>
+
+using namespace kestrova::test;
+
+namespace
+{
+constexpr int stoppedMs = 2500; // the receiver claims its table entry within 1 s, the send follows 250 ms after it
+
+struct StoppedCase
+{
+    Bundle send, receiver;
+    bool twoProcesses;
+};
+
+class StoppedTransport : public ::testing::TestWithParam<StoppedCase>
+{
+protected:
+    DuckingRender render (const ScratchFolder& folder, const DuckingScenario& s, const juce::String& name)
+    {
+        return GetParam().twoProcesses ? renderDuckingInTwoProcesses (folder, s, name) : renderDucking (folder, s, name);
+    }
+
+    // A short render with the voice on early, in a host that keeps processing while stopped and
+    // never prepares again (so only the latencies it is told about line the tracks up).
+    DuckingScenario brief (int lookaheadChoice) const
+    {
+        auto s = DuckingScenario::between (GetParam().send, GetParam().receiver, lookaheadChoice);
+        s.seconds = 1.6;
+        s.voiceStartBlock = 20;
+        s.voiceEndBlock = 60;
+        s.prepareAgain = false;
+        s.stoppedProcessingMs = stoppedMs;
+        return s;
+    }
+
+    // Two plays, the receiver starting without lookahead; the change to 100 ms is the test's.
+    DuckingScenario twoPlaysFromNoLookahead() const
+    {
+        auto s = brief (2);
+        s.receiverParameters = { { "lookahead", 0 } };
+        s.passes = 2;
+        return s;
+    }
+
+    // Without a prepare between them the receiver reads the first pass's bus entries again at
+    // the same timeline positions: that pass publishes no voice (the gate stays shut).
+    static void shutGateForFirstPass (DuckingScenario& s)
+    {
+        s.sendParameters = { { "gate", 0 } };
+        s.sendStoppedChanges = { { "gate", -60 } };
+    }
+};
+
+// The longest time without a block for the track's plug-ins during the pass ("longestBlockGapMs")
+// or in the stopped blocks after it ("longestStoppedBlockGapMs"), as its host process saw it.
+double longestGapMs (const juce::var& report, const juce::String& track, int pass, const char* which)
+{
+    if (auto* tracks = report["tracks"].getArray())
+        for (auto& t : *tracks)
+            if (t["name"].toString() == track)
+                return (double) t["passTimings"][pass][which];
+
+    return 1.0e9;
+}
+
+// A thread held up for 250 ms between two blocks is a stopped transport to the plug-ins; where
+// the machine did that, "nothing moved while blocks arrived" cannot be asked of them.
+bool blocksKeptComing (const juce::var& report, const juce::String& track, int pass, const char* which)
+{
+    const auto gap = longestGapMs (report, track, pass, which);
+    if (gap >= 250.0)
+        std::cout << "note: " << track << " waited " << gap << " ms for a block; not checking what was held back\n";
+    return gap < 250.0;
+}
+
+// Both tracks line up with the lookahead in `pass` (as after a prepare), and the duck starts
+// exactly the lookahead before the voice.
+void expectDuckedWithLookahead (const DuckingRender& r, const DuckingScenario& s, int pass)
+{
+    const int L = s.lookaheadSamples(), B = s.settings().blockSize;
+    expectAlignedWithLookahead (r, s, pass);
+    EXPECT_EQ (s.voiceStartBlock * B - (r.firstDuckedBlockStart (B) - L), L);
+}
+
+// Both took the lookahead in the stopped blocks after the first pass, and the second lines up.
+void expectTakenWhileStopped (const DuckingRender& r, const DuckingScenario& s)
+{
+    EXPECT_EQ (reportedLatency (r.result.report, "music", 0, 0, "latencyAfterSettle"), s.lookaheadSamples());
+    EXPECT_EQ (reportedLatency (r.result.report, "voice", 0, 0, "latencyAfterSettle"), s.lookaheadSamples());
+    expectDuckedWithLookahead (r, s, 1);
+}
+
+// Neither plug-in of the first pass reported a latency by `when`, where its blocks kept coming
+// (`gap` names the stretch of blocks, see blocksKeptComing).
+void expectNothingReported (const juce::var& report, const char* when, const char* gap)
+{
+    for (const char* track : { "music", "voice" })
+    {
+        if (blocksKeptComing (report, track, 0, gap))
+        {
+            EXPECT_EQ (reportedLatency (report, track, 0, 0, when), 0) << track;
+        }
+    }
+}
+} // namespace
+
+TEST_P (StoppedTransport, LookaheadRestoredWhileStoppedBlocksArriveLinesUpTheFirstPlay)
+{
+    ScratchFolder folder;
+    const auto states = folder.file ("states");
+    ASSERT_TRUE (states.createDirectory());
+
+    // A project saved with the receiver at 100 ms.
+    auto saving = brief (2);
+    saving.stoppedProcessingMs = 0;
+    saving.prepareAgain = true;
+    saving.saveStatesTo = states;
+    ASSERT_EQ (render (folder, saving, "save").result.run.exitCode, 0);
+
+    // Opened: the engine runs with the transport stopped while the states are restored.
+    auto opening = brief (2);
+    opening.receiverParameters = { { "lookahead", 0 } };
+    opening.restoreStatesFrom = states;
+    const auto r = render (folder, opening, "open");
+    ASSERT_EQ (r.result.run.exitCode, 0);
+    expectDuckedWithLookahead (r, opening, 0);
+}
+
+TEST_P (StoppedTransport, LookaheadChangedWhileStoppedBlocksArriveLinesUpTheNextPlay)
+{
+    // Played without lookahead; stopped, the receiver goes to 100 ms while blocks keep coming.
+    auto s = twoPlaysFromNoLookahead();
+    s.receiverStoppedChanges = { { "lookahead", 2 } };
+    shutGateForFirstPass (s);
+
+    ScratchFolder folder;
+    const auto r = render (folder, s, "change");
+    ASSERT_EQ (r.result.run.exitCode, 0);
+    EXPECT_EQ (reportedLatency (r.result.report, "music", 0, 0, "latencyPrepared"), 0);
+    EXPECT_EQ (reportedLatency (r.result.report, "voice", 0, 0, "latencyPrepared"), 0);
+    expectTakenWhileStopped (r, s);
+}
+
+TEST_P (StoppedTransport, LookaheadChangedWhilePlayingWaitsForTheTransportToStop)
+{
+    auto s = twoPlaysFromNoLookahead();
+    s.receiverChangeSeconds = 0.2;
+    s.receiverPlayingChanges = { { "lookahead", 2 } };
+    shutGateForFirstPass (s);
+
+    ScratchFolder folder;
+    const auto r = render (folder, s, "playing");
+    ASSERT_EQ (r.result.run.exitCode, 0);
+
+    // Nothing moves while the transport plays.
+    expectNothingReported (r.result.report, "latencyAfterRender", "longestBlockGapMs");
+
+    // Once it stops, with blocks still arriving, both take the new lookahead.
+    expectTakenWhileStopped (r, s);
+}
+
+TEST_P (StoppedTransport, HostWithoutPlayHeadCountsEveryBlockAsPlaying)
+{
+    // No play head: nothing tells the plug-ins that the transport stopped, so while blocks arrive
+    // the lookahead chosen between the passes waits (for the prepare before the second pass).
+    auto s = twoPlaysFromNoLookahead();
+    s.playHead = false;
+    s.prepareAgain = true;
+    s.receiverStoppedChanges = { { "lookahead", 2 } };
+
+    ScratchFolder folder;
+    const auto r = render (folder, s, "noplayhead");
+    ASSERT_EQ (r.result.run.exitCode, 0);
+
+    expectNothingReported (r.result.report, "latencyAfterSettle", "longestStoppedBlockGapMs");
+
+    EXPECT_EQ (reportedLatency (r.result.report, "music", 0, 1, "latencyPrepared"), s.lookaheadSamples());
+}
+
+INSTANTIATE_TEST_SUITE_P (Pairs, StoppedTransport,
+                          ::testing::Values (StoppedCase { Bundle::sendXenra, Bundle::receiverXenra, false },
+                                             StoppedCase { Bundle::sendXenra, Bundle::receiverXenra, true },
+                                             StoppedCase { Bundle::send, Bundle::receiver, false },
+                                             StoppedCase { Bundle::send, Bundle::receiver, true }),
+                          [] (const auto& info)
+                          {
+                              return std::string (bundleLabel (info.param.send)) + "_to_" + bundleLabel (info.param.receiver)
+                                   + (info.param.twoProcesses ? "_TwoProcesses" : "_OneProcess");
+                          });

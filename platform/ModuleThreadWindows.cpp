@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include <memory>
+#include <utility>
 
 namespace kestrova::platform
 {
@@ -24,18 +24,46 @@ DWORD WINAPI runThread (void* raw)
         start->body();
     }
 
-    // Drops the reference and ends the thread without returning into the module, which this call
-    // may unload.
+    // Drops the thread's reference on the module and ends the thread without returning into the
+    // module, which this call may unload.
     ::FreeLibraryAndExitThread (module, 0);
 }
+
+class WindowsModuleThread final : public ModuleThread
+{
+public:
+    explicit WindowsModuleThread (HANDLE t) : thread (t) {}
+
+    ~WindowsModuleThread() override { detach(); }
+
+    void join() override
+    {
+        if (thread != nullptr)
+            ::WaitForSingleObject (thread, INFINITE);
+
+        detach();
+    }
+
+    // The thread holds the module from its start to its end.
+    bool detach() override
+    {
+        if (thread != nullptr)
+            ::CloseHandle (std::exchange (thread, nullptr));
+
+        return true;
+    }
+
+private:
+    HANDLE thread;
+};
 } // namespace
 
-bool startModuleThread (std::function<void()> body)
+std::unique_ptr<ModuleThread> ModuleThread::start (std::function<void()> body)
 {
     auto start = std::make_unique<Start> (Start { std::move (body) });
 
     if (! ::GetModuleHandleExW (GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR> (&runThread), &start->module))
-        return false;
+        return nullptr;
 
     const HANDLE thread = ::CreateThread (nullptr, 0, runThread, start.get(), 0, nullptr);
 
@@ -43,11 +71,10 @@ bool startModuleThread (std::function<void()> body)
     {
         // The host holds the module as well: this never unloads it.
         ::FreeLibrary (start->module);
-        return false;
+        return nullptr;
     }
 
     start.release(); // the thread's now
-    ::CloseHandle (thread);
-    return true;
+    return std::make_unique<WindowsModuleThread> (thread);
 }
 } // namespace kestrova::platform

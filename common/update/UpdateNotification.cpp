@@ -29,7 +29,10 @@ bool UsagePingLauncher::launch (UpdateContext context)
 void UsagePingLauncher::stop()
 {
     if (const auto running = stopLaunching())
+    {
         running->stop();
+        running->letGo();
+    }
 }
 
 void UsagePingLauncher::stopAndWait()
@@ -65,18 +68,18 @@ UsagePingLauncher& moduleLauncher()
 }
 
 // The framework shuts down when a module's last plug-in object is gone, before the module is
-// unloaded: a running report is cancelled there.
+// unloaded: a running report is cancelled there and let go of, and the module stays loaded for it.
 struct StopAtFrameworkShutdown : juce::DeletedAtShutdown
 {
     ~StopAtFrameworkShutdown() override { moduleLauncher().stop(); }
 };
 
-// The module's static objects go when it is unloaded (a report's threads hold that off until
-// they are gone) or at process exit, where a report may still run. Exit clean-ups run in the
-// reverse order of their registration, so the libraries the report is inside are cleaned up only
-// after this object has stopped the report and waited for it (as long as the network keeps it,
-// usually a fraction of a second). Windows ends every other thread before it tells the modules of
-// the exit.
+// The module's static objects go at process exit, where a report may still run, or when it is
+// unloaded without the framework's shutdown (its plug-in objects still alive: only a broken host
+// does that). Exit clean-ups run in the reverse order of their registration, so the libraries the
+// report is inside are cleaned up only after this object has stopped the report and waited for it
+// (as long as the network keeps it, usually a fraction of a second). Windows ends every other
+// thread before it tells the modules of the exit, and its report threads hold their module.
 struct WaitForTheReportAtExit
 {
     // A library that registers its clean-up when first used is used here first, before this

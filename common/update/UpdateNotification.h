@@ -16,8 +16,8 @@ public:
     // Returns at once; true when a worker was started.
     bool launch (UpdateContext context);
 
-    // Asks a running report to end and returns at once; no worker starts afterwards. Safe to call
-    // repeatedly.
+    // Asks a running report to end and lets go of it (see UsagePingWorker::letGo), returning at
+    // once; no worker starts afterwards. Safe to call repeatedly.
     void stop();
 
     // The same, then waits until the report's threads are done with it (for process exit).
@@ -42,8 +42,8 @@ private:
 
 // Called from each receiver processor's constructor; returns at once. The first call in the
 // module starts the worker; a report still running when the framework shuts down is cancelled
-// there without waiting for it. Its threads keep the module loaded until they are gone; only at
-// process exit is a running report waited for.
+// there without waiting for it, and the module is kept loaded for its threads. Only at process
+// exit is a running report waited for.
 void launchUsagePing (const UpdateProduct& product);
 
 // The same with the whole context given (the product form passes the build's settings and the

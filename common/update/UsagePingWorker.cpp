@@ -16,11 +16,14 @@ std::shared_ptr<UsagePingWorker> UsagePingWorker::start (UpdateContext context, 
 {
     std::shared_ptr<UsagePingWorker> worker (new UsagePingWorker (std::move (context), std::move (result)));
 
-    // The watching thread starts the worker, so that a worker is never left without its deadline
-    // and its hold on the module.
-    if (! platform::startModuleThread ([worker] { worker->watch(); }))
+    // The watching thread starts the worker, so that a worker is never left without its deadline.
+    auto watcher = platform::ModuleThread::start ([worker] { worker->watch(); });
+
+    if (watcher == nullptr)
         return nullptr;
 
+    const std::scoped_lock lock (worker->mutex);
+    worker->watcher = std::move (watcher);
     return worker;
 }
 
@@ -40,10 +43,31 @@ bool UsagePingWorker::hasFinished() const
     return finished;
 }
 
-void UsagePingWorker::waitUntilDone() const
+void UsagePingWorker::letGo()
 {
-    std::unique_lock lock (mutex);
-    wake.wait (lock, [this] { return ! watching; });
+    std::unique_ptr<platform::ModuleThread> thread;
+    bool ended = false;
+
+    {
+        const std::scoped_lock lock (mutex);
+        thread = std::move (watcher);
+        ended = ! watching;
+    }
+
+    // Should the module not be held, the report was asked to stop: it ends as soon as the network
+    // lets it, and the module must not go before.
+    if (thread != nullptr && (ended || ! thread->detach()))
+        thread->join();
+}
+
+void UsagePingWorker::waitUntilDone()
+{
+    {
+        std::unique_lock lock (mutex);
+        wake.wait (lock, [this] { return ! watching; });
+    }
+
+    letGo();
 }
 
 void UsagePingWorker::watch()
@@ -70,7 +94,7 @@ void UsagePingWorker::watch()
         if (cancel)
             canceller.cancel();
 
-        // However long the network keeps the worker, this thread holds the module until it is gone.
+        // However long the network keeps the worker: the module is kept loaded for this thread.
         worker.join();
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/update/DailyPing.h"
+#include "platform/ModuleThread.h"
 
 #include <condition_variable>
 #include <memory>
@@ -8,11 +9,11 @@
 
 namespace kestrova::common
 {
-// Runs runDailyPing once on a worker thread, watched by a detached thread that cancels the report
-// when the service's exchange deadline passes or stop() asks, waits for the worker to end and
-// keeps the module loaded until both are gone. stop() never waits for them: a stalled network
-// cannot hold up the thread that stops the report (a plug-in's destructor, the framework's
-// shutdown, the module's unloading), and the module cannot be unloaded under them.
+// Runs runDailyPing once on a worker thread, watched by a thread of the module that cancels the
+// report when the service's exchange deadline passes or stop() asks, and waits for the worker to
+// end. Neither stop() nor letGo() waits for the network: a stalled network cannot hold up the
+// thread that lets go of the report (the framework's shutdown inside a plug-in's destruction),
+// and the module is kept loaded for a report still running then.
 class UsagePingWorker
 {
 public:
@@ -23,12 +24,17 @@ public:
     // Asks the report to end and returns at once; safe to call more than once, from any thread.
     void stop();
 
+    // For when the module may be unloaded next: joins the threads if the report has ended (they
+    // are then on their way out), or else lets them run on and keeps the module loaded for them.
+    void letGo();
+
     // The report ended (or never began); the threads may still be on their way out.
     bool hasFinished() const;
 
-    // Waits until neither thread runs any more of the report: after stop(), as soon as the network
-    // lets the worker go. Only for process exit (see launchUsagePing).
-    void waitUntilDone() const;
+    // Waits until neither thread runs any more of the report (after stop(), as soon as the network
+    // lets the worker go), then joins them if still held. Only where nothing else is left to do:
+    // process exit, or a module unloaded under a running framework (see launchUsagePing).
+    void waitUntilDone();
 
 private:
     UsagePingWorker (UpdateContext context, std::shared_ptr<PublishedUpdate> result);
@@ -47,6 +53,7 @@ private:
     bool finished = false;
     bool stopping = false;
     bool watching = true;
+    std::unique_ptr<platform::ModuleThread> watcher; // null once joined or let go
 
     JUCE_DECLARE_NON_COPYABLE (UsagePingWorker)
 };

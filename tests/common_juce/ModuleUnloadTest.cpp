@@ -1,16 +1,19 @@
-#include "tests/common_juce/ProcessThreads.h"
 #include "tests/common_juce/StallingLoopbackServer.h"
 #include "tests/common_juce/TestHome.h"
 #include "tools/host/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
-#include <chrono>
 #include <cstdio>
-#include <future>
-#include <optional>
+#include <ostream>
+
+namespace kestrova::test
+{
+void PrintTo (StallPhase phase, std::ostream* out)
+{
+    *out << toString (phase);
+}
+} // namespace kestrova::test
 
 namespace kestrova::common
 {
@@ -21,182 +24,144 @@ using test::StallPhase;
 // Nothing here waits for the network, so a minute without progress means a hang.
 constexpr int watchdogMs = 60000;
 
-bool isMapped (const char* path)
+// A probe host (see UnloadProbeHost.cpp) running in folder, and what it said so far.
+struct ProbeHost
 {
-    return juce::File ("/proc/self/maps").loadFileAsString().contains (path);
-}
-
-template <typename Condition>
-bool waitFor (Condition condition)
-{
-    for (int waited = 0; ! condition(); waited += 10)
+    ProbeHost (const juce::File& f, const std::string& mode, const std::string& argument)
+        : folder (f),
+          process (host::ChildProcess::start ({ KESTROVA_TEST_UNLOAD_PROBE_HOST, KESTROVA_TEST_UNLOAD_PROBE,
+                                                f.getFullPathName().toStdString(), mode, argument }))
     {
-        if (waited > watchdogMs)
-            return false;
-
-        juce::Thread::sleep (10);
     }
 
-    return true;
-}
+    // Until it has said line, or has ended, or the watchdog's minute is up.
+    bool waitUntilSaid (const std::string& line)
+    {
+        for (int waited = 0; waited <= watchdogMs; waited += 10)
+        {
+            process->readAvailable (output);
 
-// Runs a stop path and returns the milliseconds it took, or nothing when it still had not returned
-// after the watchdog's minute: then the report is let go (release), so that it can end.
-std::optional<double> timeStopPath (const std::function<void()>& stop, const std::function<void()>& release)
-{
-    const auto started = std::chrono::steady_clock::now();
-    auto done = std::async (std::launch::async, stop);
+            if (output.find (line) != std::string::npos)
+                return true;
 
-    if (done.wait_for (std::chrono::milliseconds (watchdogMs)) == std::future_status::ready)
-        return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - started).count();
+            if (! process->isRunning())
+                break;
 
-    release();
-    done.wait();
-    return std::nullopt;
-}
+            juce::Thread::sleep (10);
+        }
 
-// How a host lets go of a module: the framework shuts down when the last plug-in object goes
-// (inside that object's destruction), then the module is unloaded; or the module is unloaded
-// while the framework still runs.
-enum class StopPath
-{
-    frameworkShutdownThenUnload,
-    unloadOnly
-};
+        process->readAvailable (output);
+        return output.find (line) != std::string::npos;
+    }
 
-struct StallCase
-{
-    StallPhase phase;
-    StopPath path;
+    // True when it ended within the watchdog's minute.
+    bool waitUntilEnded()
+    {
+        for (int waited = 0; process->isRunning(); waited += 10)
+        {
+            if (waited > watchdogMs)
+                return false;
+
+            juce::Thread::sleep (10);
+        }
+
+        return true;
+    }
+
+    void create (const char* file) const { folder.getChildFile (file).create(); }
+
+    ~ProbeHost()
+    {
+        if (process != nullptr && process->isRunning())
+            process->kill();
+    }
+
+    const juce::File folder;
+    const std::unique_ptr<host::ChildProcess> process;
+    std::string output;
 };
 
 // The probe module starts its update check against a server that holds the report in one phase of
-// the exchange for as long as the test wants (the report's own time-outs are minutes away). Each
-// stop path must return without waiting for the network; once the server lets the report end, the
-// module goes with its threads.
-class StalledReport : public ::testing::TestWithParam<StallCase>
+// the exchange for as long as the test wants (the report's own time-outs are minutes away). The
+// framework's shutdown and the module's unloading must return without waiting for the network:
+// the server lets go only once both have; the report's threads then end, and nothing of the
+// module runs after it could be gone (else the host would crash).
+class StalledReport : public ::testing::TestWithParam<StallPhase>
 {
 protected:
-    // After a failed assertion: the report is let go before the module is.
-    void TearDown() override
-    {
-        server.release();
+    void TearDown() override { server.release(); }
 
-        if (module != nullptr)
-            ::dlclose (module);
-    }
-
-    const int threadsBefore = test::threadsInProcess();
-    test::StallingLoopbackServer server { GetParam().phase };
-    void* module = nullptr;
+    test::StallingLoopbackServer server { GetParam() };
 };
 
-TEST_P (StalledReport, StoppingReturnsAtOnceAndTheModuleGoesWhenTheReportEnds)
+TEST_P (StalledReport, ShutdownAndUnloadReturnAtOnceAndTheThreadsEndWithTheReport)
 {
-    const auto [phase, path] = GetParam();
     ASSERT_TRUE (server.isRunning());
+    const auto folder = test::freshFolder ("stalled");
+    ASSERT_TRUE (folder.getChildFile ("appdata").createDirectory());
+    ProbeHost host (folder, "stalled", server.baseUrl().toStdString());
+    ASSERT_NE (host.process, nullptr);
 
-    module = ::dlopen (KESTROVA_TEST_UNLOAD_PROBE, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE (module, nullptr) << ::dlerror();
-    const auto launch = reinterpret_cast<void (*) (const char*, const char*)> (::dlsym (module, "probeLaunch"));
-    const auto shutdown = reinterpret_cast<void (*)()> (::dlsym (module, "probeShutdownFramework"));
-    ASSERT_NE (launch, nullptr);
-    ASSERT_NE (shutdown, nullptr);
-
-    launch (server.baseUrl().toRawUTF8(), test::freshFolder ("appdata").getFullPathName().toRawUTF8());
     ASSERT_TRUE (server.waitUntilHolding (watchdogMs));
+    host.create ("stop");
+    const auto stopped = host.waitUntilSaid ("stopped");
+    EXPECT_TRUE (stopped) << "the framework's shutdown or the unloading waited for the network\n" << host.output;
 
-    const auto release = [this] { server.release(); };
-    std::optional<double> shutdownMs;
+    double shutdownMs = -1.0, unloadMs = -1.0;
 
-    if (path == StopPath::frameworkShutdownThenUnload)
-    {
-        shutdownMs = timeStopPath (shutdown, release);
-        EXPECT_TRUE (shutdownMs.has_value()) << "the framework's shutdown waited for the network";
-    }
+    if (const auto at = host.output.find ("stopped "); at != std::string::npos)
+        std::sscanf (host.output.c_str() + at, "stopped %lf %lf", &shutdownMs, &unloadMs);
 
-    int closed = -1;
-    const auto unloadMs = timeStopPath ([&] { closed = ::dlclose (std::exchange (module, nullptr)); }, release);
-    EXPECT_TRUE (unloadMs.has_value()) << "unloading waited for the network";
-    EXPECT_EQ (closed, 0);
+    std::printf ("[ stop path] %s: shutdown %.3f ms, unload %.3f ms\n", test::toString (GetParam()), shutdownMs, unloadMs);
 
-    std::printf ("[ stop path] %s, %s: shutdown %.3f ms, unload %.3f ms\n", test::toString (phase),
-                 path == StopPath::unloadOnly ? "unload only" : "shutdown then unload",
-                 shutdownMs.value_or (-1.0), unloadMs.value_or (-1.0));
-
-    // Were any of the module's code still to run on its threads once it is gone, the test process
-    // would crash here.
     server.release();
-    EXPECT_TRUE (waitFor ([&] { return ! isMapped (KESTROVA_TEST_UNLOAD_PROBE) && test::threadsInProcess() == threadsBefore; }));
+    EXPECT_TRUE (host.waitUntilSaid ("threads ended")) << host.output;
+    host.create ("exit");
+    ASSERT_TRUE (host.waitUntilEnded());
+    EXPECT_EQ (host.process->exitCode(), 0) << host.output;
 }
 
-std::string caseName (const ::testing::TestParamInfo<StallCase>& info)
+std::string phaseName (const ::testing::TestParamInfo<StallPhase>& info)
 {
     const char* const phases[] = { "Accept", "TlsHandshake", "ResponseHeaders", "ResponseBody" };
-    return std::string (phases[(int) info.param.phase])
-           + (info.param.path == StopPath::unloadOnly ? "_UnloadOnly" : "_FrameworkShutdownThenUnload");
+    return phases[(int) info.param];
 }
 
-INSTANTIATE_TEST_SUITE_P (EveryPhaseAndStopPath, StalledReport,
-                          ::testing::Values (StallCase { StallPhase::accept, StopPath::frameworkShutdownThenUnload },
-                                             StallCase { StallPhase::accept, StopPath::unloadOnly },
-                                             StallCase { StallPhase::tlsHandshake, StopPath::frameworkShutdownThenUnload },
-                                             StallCase { StallPhase::tlsHandshake, StopPath::unloadOnly },
-                                             StallCase { StallPhase::responseHeaders, StopPath::frameworkShutdownThenUnload },
-                                             StallCase { StallPhase::responseHeaders, StopPath::unloadOnly },
-                                             StallCase { StallPhase::responseBody, StopPath::frameworkShutdownThenUnload },
-                                             StallCase { StallPhase::responseBody, StopPath::unloadOnly }),
-                          caseName);
+INSTANTIATE_TEST_SUITE_P (EveryPhase, StalledReport,
+                          ::testing::Values (StallPhase::accept, StallPhase::tlsHandshake, StallPhase::responseHeaders,
+                                             StallPhase::responseBody),
+                          phaseName);
 
-// A report held where no cancel reaches it keeps the module loaded after the framework's shutdown
-// and the host's unload, and the module goes with the report's threads once it ends.
-TEST (HeldReport, KeepsTheModuleLoadedUntilItEnds)
+// A host process that ends while a report is held where no cancel reaches it (a plug-in scanner
+// ending right after its scan). The module's static objects go at exit and the C library then
+// cleans up the libraries a report is inside: the exit waits for the report, and the process ends
+// cleanly once the report ends.
+TEST (HeldReportAtExit, TheExitWaitsForTheReport)
 {
-    const auto threadsBefore = test::threadsInProcess();
-    const auto folder = test::freshFolder ("held");
-    auto* module = ::dlopen (KESTROVA_TEST_UNLOAD_PROBE, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE (module, nullptr) << ::dlerror();
-    const auto launch = reinterpret_cast<void (*) (const char*)> (::dlsym (module, "probeLaunchHeld"));
-    const auto shutdown = reinterpret_cast<void (*)()> (::dlsym (module, "probeShutdownFramework"));
-    ASSERT_NE (launch, nullptr);
-    ASSERT_NE (shutdown, nullptr);
-
-    launch (folder.getFullPathName().toRawUTF8());
-    ASSERT_TRUE (waitFor ([&] { return folder.getChildFile ("held").exists(); }));
-
-    const auto release = [&] { folder.getChildFile ("release").create(); };
-    EXPECT_TRUE (timeStopPath (shutdown, release).has_value()) << "the framework's shutdown waited for the report";
-    int closed = -1;
-    EXPECT_TRUE (timeStopPath ([&] { closed = ::dlclose (module); }, release).has_value()) << "unloading waited for the report";
-    EXPECT_EQ (closed, 0);
-    EXPECT_TRUE (isMapped (KESTROVA_TEST_UNLOAD_PROBE));
-    EXPECT_GT (test::threadsInProcess(), threadsBefore);
-
-    release();
-    EXPECT_TRUE (waitFor ([&] { return ! isMapped (KESTROVA_TEST_UNLOAD_PROBE) && test::threadsInProcess() == threadsBefore; }));
-}
-
-// A host process that ends while a report is held (a plug-in scanner ending right after its scan):
-// the module's static objects go at exit, and the C library then cleans up the libraries a report
-// is inside. The exit waits for the report, and the process ends cleanly once the report ends.
-TEST (HeldReport, TheExitOfTheHostWaitsForIt)
-{
-    const auto folder = test::freshFolder ("exit");
-    const auto host = host::ChildProcess::start ({ KESTROVA_TEST_UNLOAD_PROBE_HOST, KESTROVA_TEST_UNLOAD_PROBE,
-                                                   folder.getFullPathName().toStdString() });
-    ASSERT_NE (host, nullptr);
-
-    std::string output;
-    EXPECT_TRUE (waitFor ([&] { host->readAvailable (output); return output.find ("exiting") != std::string::npos || ! host->isRunning(); }));
+    ProbeHost host (test::freshFolder ("exit"), "held", "keep");
+    ASSERT_NE (host.process, nullptr);
+    EXPECT_TRUE (host.waitUntilSaid ("exiting")) << host.output;
 
     // A process that did not wait would be gone by now (on a very slow machine it might not be
     // yet, and then this cannot tell).
     juce::Thread::sleep (200);
-    EXPECT_TRUE (host->isRunning()) << "the process ended while its report ran";
+    EXPECT_TRUE (host.process->isRunning()) << "the process ended while its report ran";
 
-    ASSERT_TRUE (folder.getChildFile ("release").create());
-    EXPECT_TRUE (waitFor ([&] { return ! host->isRunning(); }));
-    EXPECT_EQ (host->exitCode(), 0);
+    host.create ("release");
+    ASSERT_TRUE (host.waitUntilEnded());
+    EXPECT_EQ (host.process->exitCode(), 0) << host.output;
+}
+
+// The host unloaded the module before its exit, and the report ends while the exit runs the
+// module's clean-ups in the module's code: the module must still be there for them (were it
+// unloaded with the report's end, the process would crash).
+TEST (HeldReportAtExit, AnUnloadedModuleStaysForItsExitCleanUps)
+{
+    ProbeHost host (test::freshFolder ("exit"), "held", "unload");
+    ASSERT_NE (host.process, nullptr);
+    EXPECT_TRUE (host.waitUntilSaid ("exiting")) << host.output;
+    ASSERT_TRUE (host.waitUntilEnded());
+    EXPECT_EQ (host.process->exitCode(), 0) << host.output;
 }
 } // namespace
 } // namespace kestrova::common

@@ -1,5 +1,5 @@
-// A loadable module that starts a module thread, so that a test can let go of the module while
-// the thread still runs the module's code.
+// A loadable module that runs a module thread, so that a test can let go of the module while the
+// thread still runs the module's code.
 #include "platform/ModuleThread.h"
 
 #include <atomic>
@@ -12,14 +12,30 @@
 #define PROBE_EXPORT extern "C" __attribute__ ((visibility ("default")))
 #endif
 
-// The thread waits until gate is set, then sets done: module code that runs after the test let go.
-PROBE_EXPORT bool probeStartThread (std::atomic<int>* gate, std::atomic<int>* done)
+using kestrova::platform::ModuleThread;
+
+// The thread waits until gate is set, then sets done: module code that may run after the test let
+// go of the module. Null when no thread started.
+PROBE_EXPORT ModuleThread* probeStartThread (std::atomic<int>* gate, std::atomic<int>* done)
 {
-    return kestrova::platform::startModuleThread ([gate, done]
+    return ModuleThread::start ([gate, done]
     {
         while (gate->load() == 0)
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
 
         done->store (1);
-    });
+    }).release();
+}
+
+PROBE_EXPORT void probeJoinThread (ModuleThread* thread)
+{
+    thread->join();
+    delete thread;
+}
+
+PROBE_EXPORT bool probeDetachThread (ModuleThread* thread)
+{
+    const auto detached = thread->detach();
+    delete thread;
+    return detached;
 }

@@ -16,23 +16,25 @@
 
 namespace
 {
+using kestrova::platform::ModuleThread;
+
 #if defined(_WIN32)
 // Beside the test executable.
-void* loadProbe() { return ::LoadLibraryA (KESTROVA_MODULE_THREAD_PROBE); }
-void unloadProbe (void* module) { ::FreeLibrary (static_cast<HMODULE> (module)); }
-void* probeFunction (void* module, const char* name) { return reinterpret_cast<void*> (::GetProcAddress (static_cast<HMODULE> (module), name)); }
-bool isProbeLoaded() { return ::GetModuleHandleA (KESTROVA_MODULE_THREAD_PROBE) != nullptr; }
+void* loadModule (const char* name) { return ::LoadLibraryA (name); }
+void unloadModule (void* module) { ::FreeLibrary (static_cast<HMODULE> (module)); }
+void* moduleFunction (void* module, const char* name) { return reinterpret_cast<void*> (::GetProcAddress (static_cast<HMODULE> (module), name)); }
+bool isLoaded (const char* name) { return ::GetModuleHandleA (name) != nullptr; }
 #else
-void* loadProbe() { return ::dlopen (KESTROVA_MODULE_THREAD_PROBE, RTLD_NOW | RTLD_LOCAL); }
-void unloadProbe (void* module) { ::dlclose (module); }
-void* probeFunction (void* module, const char* name) { return ::dlsym (module, name); }
+void* loadModule (const char* path) { return ::dlopen (path, RTLD_NOW | RTLD_LOCAL); }
+void unloadModule (void* module) { ::dlclose (module); }
+void* moduleFunction (void* module, const char* name) { return ::dlsym (module, name); }
 
-bool isProbeLoaded()
+bool isLoaded (const char* path)
 {
     std::ifstream maps ("/proc/self/maps");
     std::stringstream text;
     text << maps.rdbuf();
-    return text.str().find (KESTROVA_MODULE_THREAD_PROBE) != std::string::npos;
+    return text.str().find (path) != std::string::npos;
 }
 #endif
 
@@ -50,30 +52,83 @@ bool waitFor (Condition condition)
 
     return true;
 }
+
+// One of the two probe modules (each is let go of in its own way, and one of them stays loaded).
+struct Probe
+{
+    explicit Probe (const char* p) : path (p), module (loadModule (p)) {}
+
+    template <typename Function>
+    Function* function (const char* name) const
+    {
+        return module != nullptr ? reinterpret_cast<Function*> (moduleFunction (module, name)) : nullptr;
+    }
+
+    const char* const path;
+    void* const module;
+};
 } // namespace
 
-TEST (ModuleThread, RunsInTheExecutable)
+TEST (ModuleThread, RunsInTheExecutableAndIsJoinedOrLetGo)
 {
-    std::atomic<bool> ran { false };
-    ASSERT_TRUE (kestrova::platform::startModuleThread ([&] { ran = true; }));
-    EXPECT_TRUE (waitFor ([&] { return ran.load(); }));
+    std::atomic<int> ran { 0 };
+    auto joined = ModuleThread::start ([&] { ++ran; });
+    ASSERT_NE (joined, nullptr);
+    joined->join();
+    EXPECT_EQ (ran.load(), 1);
+
+    auto detached = ModuleThread::start ([&] { ++ran; });
+    ASSERT_NE (detached, nullptr);
+    EXPECT_TRUE (detached->detach());
+    detached.reset();
+    EXPECT_TRUE (waitFor ([&] { return ran.load() == 2; }));
 }
 
-// A host lets go of the module while the thread still runs its code: the module stays until the
-// thread has left it, then goes (were it unmapped earlier, the process would crash).
-TEST (ModuleThread, HoldsItsModuleUntilItEnds)
+// Joined, the thread is gone and the host may unload the module at once.
+TEST (ModuleThread, AJoinedThreadLeavesItsModuleFreeToGo)
 {
-    std::atomic<int> gate { 0 }, done { 0 };
-    auto* module = loadProbe();
-    ASSERT_NE (module, nullptr);
-    const auto start = reinterpret_cast<bool (*) (std::atomic<int>*, std::atomic<int>*)> (probeFunction (module, "probeStartThread"));
-    ASSERT_NE (start, nullptr);
-    ASSERT_TRUE (start (&gate, &done));
+    const Probe probe (KESTROVA_MODULE_THREAD_PROBE_JOINED);
+    ASSERT_NE (probe.module, nullptr);
+    const auto start = probe.function<ModuleThread* (std::atomic<int>*, std::atomic<int>*)> ("probeStartThread");
+    const auto join = probe.function<void (ModuleThread*)> ("probeJoinThread");
+    ASSERT_TRUE (start != nullptr && join != nullptr);
 
-    unloadProbe (module);
-    EXPECT_TRUE (isProbeLoaded());
+    std::atomic<int> gate { 1 }, done { 0 };
+    auto* thread = start (&gate, &done);
+    ASSERT_NE (thread, nullptr);
+    join (thread);
+    EXPECT_EQ (done.load(), 1);
+
+    unloadModule (probe.module);
+    EXPECT_FALSE (isLoaded (probe.path));
+}
+
+// The host lets go of the module while a detached thread still runs its code: the module stays
+// for it (were it unmapped, the process would crash when the thread goes on). On Windows it goes
+// with the thread; elsewhere it stays until the process ends.
+TEST (ModuleThread, ADetachedThreadKeepsItsModuleLoaded)
+{
+    const Probe probe (KESTROVA_MODULE_THREAD_PROBE_DETACHED);
+    ASSERT_NE (probe.module, nullptr);
+    const auto start = probe.function<ModuleThread* (std::atomic<int>*, std::atomic<int>*)> ("probeStartThread");
+    const auto detach = probe.function<bool (ModuleThread*)> ("probeDetachThread");
+    ASSERT_TRUE (start != nullptr && detach != nullptr);
+
+    std::atomic<int> gate { 0 }, done { 0 };
+    auto* thread = start (&gate, &done);
+    ASSERT_NE (thread, nullptr);
+    ASSERT_TRUE (detach (thread));
+
+    unloadModule (probe.module);
+    EXPECT_TRUE (isLoaded (probe.path));
     EXPECT_EQ (done.load(), 0);
 
     gate = 1;
-    EXPECT_TRUE (waitFor ([&] { return done.load() == 1 && ! isProbeLoaded(); }));
+    EXPECT_TRUE (waitFor ([&] { return done.load() == 1; }));
+#if defined(_WIN32)
+    EXPECT_TRUE (waitFor ([&] { return ! isLoaded (probe.path); }));
+#else
+    std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    EXPECT_TRUE (isLoaded (probe.path));
+#endif
 }

@@ -14,18 +14,22 @@ public:
     /** Runs body on a new thread; null when none could be started (body then does not run). */
     static std::unique_ptr<ModuleThread> start (std::function<void()> body);
 
-    /** Lets go of the thread if neither join nor detach did. */
+    /** Lets go of the thread (see release) unless that was done. */
     virtual ~ModuleThread() = default;
 
-    /** Waits until the thread has ended, its code included. Only for a body that has returned or
-        is about to: this waits for whatever the body still waits for. */
+    /** The body has returned; the thread may still be on its way out. */
+    virtual bool hasReturned() const = 0;
+
+    /** Waits until the thread has ended, whatever its body still waits for. */
     virtual void join() = 0;
 
-    /** Lets the thread run on by itself and returns at once. The module stays loaded as long as
-        the thread may run its code: on Windows until the thread has ended; elsewhere until the
-        process ends, since the C library runs a held module's exit clean-ups on the exiting
-        thread and a thread letting go of it there would unmap it under them. False when the
-        module cannot be held: the thread is then still this object's, and join is left. */
-    virtual bool detach() = 0;
+    /** Lets go of the thread and returns at once, for when the module may be unloaded next. A
+        thread whose body has returned is joined (it only has to leave). Otherwise it runs on by
+        itself, and the module stays loaded as long as the thread may run its code: on Windows
+        until the thread has ended; elsewhere until the process ends, since the C library runs an
+        unloaded but held module's exit clean-ups on the exiting thread, and a thread dropping
+        the last hold meanwhile would unmap the module under them. Should the module not be
+        held, the thread is joined after all. */
+    virtual void release() = 0;
 };
 } // namespace kestrova::platform

@@ -4,6 +4,7 @@
 #include <link.h>
 #include <pthread.h>
 
+#include <atomic>
 #include <utility>
 
 namespace kestrova::platform
@@ -29,23 +30,29 @@ bool keepThisModuleLoaded()
     return ::dlopen (map->l_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
 }
 
-void* runBody (void* body)
+// Shared by the thread and its handle: either may go first.
+struct Body
 {
-    const std::unique_ptr<std::function<void()>> owned (static_cast<std::function<void()>*> (body));
-    (*owned)();
+    std::function<void()> function;
+    std::atomic<bool> returned { false };
+};
+
+void* runBody (void* raw)
+{
+    const std::unique_ptr<std::shared_ptr<Body>> body (static_cast<std::shared_ptr<Body>*> (raw));
+    (*body)->function();
+    (*body)->returned.store (true, std::memory_order_release);
     return nullptr;
 }
 
 class PosixModuleThread final : public ModuleThread
 {
 public:
-    explicit PosixModuleThread (pthread_t t) : thread (t) {}
+    PosixModuleThread (pthread_t t, std::shared_ptr<Body> b) : thread (t), body (std::move (b)) {}
 
-    ~PosixModuleThread() override
-    {
-        if (attached && ! detach())
-            join();
-    }
+    ~PosixModuleThread() override { release(); }
+
+    bool hasReturned() const override { return body->returned.load (std::memory_order_acquire); }
 
     void join() override
     {
@@ -53,34 +60,39 @@ public:
             ::pthread_join (thread, nullptr);
     }
 
-    bool detach() override
+    void release() override
     {
         if (! attached)
-            return true;
+            return;
 
-        if (! keepThisModuleLoaded())
-            return false;
+        if (hasReturned() || ! keepThisModuleLoaded())
+        {
+            join();
+            return;
+        }
 
         ::pthread_detach (thread);
         attached = false;
-        return true;
     }
 
 private:
     const pthread_t thread;
+    const std::shared_ptr<Body> body;
     bool attached = true;
 };
 } // namespace
 
-std::unique_ptr<ModuleThread> ModuleThread::start (std::function<void()> body)
+std::unique_ptr<ModuleThread> ModuleThread::start (std::function<void()> function)
 {
-    auto owned = std::make_unique<std::function<void()>> (std::move (body));
+    auto body = std::make_shared<Body>();
+    body->function = std::move (function);
+    auto forThread = std::make_unique<std::shared_ptr<Body>> (body);
     pthread_t thread;
 
-    if (::pthread_create (&thread, nullptr, runBody, owned.get()) != 0)
+    if (::pthread_create (&thread, nullptr, runBody, forThread.get()) != 0)
         return nullptr;
 
-    owned.release(); // the thread's now
-    return std::make_unique<PosixModuleThread> (thread);
+    forThread.release(); // the thread's now
+    return std::make_unique<PosixModuleThread> (thread, std::move (body));
 }
 } // namespace kestrova::platform

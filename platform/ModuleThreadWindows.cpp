@@ -2,15 +2,23 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <utility>
 
 namespace kestrova::platform
 {
 namespace
 {
+// Shared by the thread and its handle: either may go first.
+struct Body
+{
+    std::function<void()> function;
+    std::atomic<bool> returned { false };
+};
+
 struct Start
 {
-    std::function<void()> body;
+    std::shared_ptr<Body> body;
     HMODULE module = nullptr;
 };
 
@@ -21,10 +29,11 @@ DWORD WINAPI runThread (void* raw)
     {
         const std::unique_ptr<Start> start (static_cast<Start*> (raw));
         module = start->module;
-        start->body();
+        start->body->function();
+        start->body->returned.store (true, std::memory_order_release);
     }
 
-    // Drops the thread's reference on the module and ends the thread without returning into the
+    // Drops the thread's hold on the module and ends the thread without returning into the
     // module, which this call may unload.
     ::FreeLibraryAndExitThread (module, 0);
 }
@@ -32,35 +41,39 @@ DWORD WINAPI runThread (void* raw)
 class WindowsModuleThread final : public ModuleThread
 {
 public:
-    explicit WindowsModuleThread (HANDLE t) : thread (t) {}
+    WindowsModuleThread (HANDLE t, std::shared_ptr<Body> b) : thread (t), body (std::move (b)) {}
 
-    ~WindowsModuleThread() override { detach(); }
+    ~WindowsModuleThread() override { release(); }
+
+    bool hasReturned() const override { return body->returned.load (std::memory_order_acquire); }
 
     void join() override
     {
         if (thread != nullptr)
             ::WaitForSingleObject (thread, INFINITE);
 
-        detach();
+        release();
     }
 
-    // The thread holds the module from its start to its end.
-    bool detach() override
+    // The thread holds the module from its start to its end: nothing to wait for (and a wait here
+    // could meet the loader's lock, which an ending thread needs).
+    void release() override
     {
         if (thread != nullptr)
             ::CloseHandle (std::exchange (thread, nullptr));
-
-        return true;
     }
 
 private:
     HANDLE thread;
+    const std::shared_ptr<Body> body;
 };
 } // namespace
 
-std::unique_ptr<ModuleThread> ModuleThread::start (std::function<void()> body)
+std::unique_ptr<ModuleThread> ModuleThread::start (std::function<void()> function)
 {
-    auto start = std::make_unique<Start> (Start { std::move (body) });
+    auto body = std::make_shared<Body>();
+    body->function = std::move (function);
+    auto start = std::make_unique<Start> (Start { body });
 
     if (! ::GetModuleHandleExW (GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR> (&runThread), &start->module))
         return nullptr;
@@ -75,6 +88,6 @@ std::unique_ptr<ModuleThread> ModuleThread::start (std::function<void()> body)
     }
 
     start.release(); // the thread's now
-    return std::make_unique<WindowsModuleThread> (thread);
+    return std::make_unique<WindowsModuleThread> (thread, std::move (body));
 }
 } // namespace kestrova::platform

@@ -46,28 +46,29 @@ bool UsagePingWorker::hasFinished() const
 void UsagePingWorker::letGo()
 {
     std::unique_ptr<platform::ModuleThread> thread;
-    bool ended = false;
 
     {
         const std::scoped_lock lock (mutex);
         thread = std::move (watcher);
-        ended = ! watching;
     }
 
-    // Should the module not be held, the report was asked to stop: it ends as soon as the network
-    // lets it, and the module must not go before.
-    if (thread != nullptr && (ended || ! thread->detach()))
-        thread->join();
+    if (thread != nullptr)
+        thread->release();
 }
 
 void UsagePingWorker::waitUntilDone()
 {
+    std::unique_ptr<platform::ModuleThread> thread;
+
     {
         std::unique_lock lock (mutex);
         wake.wait (lock, [this] { return ! watching; });
+        thread = std::move (watcher);
     }
 
-    letGo();
+    // On its way out: this waits for no network.
+    if (thread != nullptr)
+        thread->join();
 }
 
 void UsagePingWorker::watch()

@@ -25,14 +25,15 @@ public:
     void stop();
 
     // For when the module may be unloaded next: joins the threads if the report has ended (they
-    // are then on their way out), or else lets them run on and keeps the module loaded for them.
+    // are then on their way out), or else lets them run on and keeps the module loaded for them
+    // (see platform::ModuleThread::release).
     void letGo();
 
     // The report ended (or never began); the threads may still be on their way out.
     bool hasFinished() const;
 
     // Waits until neither thread runs any more of the report (after stop(), as soon as the network
-    // lets the worker go), then joins them if still held. Only where nothing else is left to do:
+    // lets the worker go), then joins the watching thread if not let go of yet. Only where nothing else is left to do:
     // process exit, or a module unloaded under a running framework (see launchUsagePing).
     void waitUntilDone();
 

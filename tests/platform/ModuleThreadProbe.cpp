@@ -33,9 +33,8 @@ PROBE_EXPORT void probeJoinThread (ModuleThread* thread)
     delete thread;
 }
 
-PROBE_EXPORT bool probeDetachThread (ModuleThread* thread)
+PROBE_EXPORT void probeReleaseThread (ModuleThread* thread)
 {
-    const auto detached = thread->detach();
+    thread->release();
     delete thread;
-    return detached;
 }

@@ -69,55 +69,66 @@ struct Probe
 };
 } // namespace
 
-TEST (ModuleThread, RunsInTheExecutableAndIsJoinedOrLetGo)
+TEST (ModuleThread, RunsInTheExecutableAndIsJoinedOrLetGoOf)
 {
-    std::atomic<int> ran { 0 };
-    auto joined = ModuleThread::start ([&] { ++ran; });
-    ASSERT_NE (joined, nullptr);
-    joined->join();
-    EXPECT_EQ (ran.load(), 1);
+    std::atomic<int> gate { 0 }, ran { 0 };
+    const auto body = [&]
+    {
+        while (gate.load() == 0)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
 
-    auto detached = ModuleThread::start ([&] { ++ran; });
-    ASSERT_NE (detached, nullptr);
-    EXPECT_TRUE (detached->detach());
-    detached.reset();
+        ++ran;
+    };
+
+    auto joined = ModuleThread::start (body);
+    auto released = ModuleThread::start (body);
+    ASSERT_TRUE (joined != nullptr && released != nullptr);
+    EXPECT_FALSE (joined->hasReturned());
+    released->release();
+    released.reset();
+
+    gate = 1;
+    joined->join();
+    EXPECT_TRUE (joined->hasReturned());
     EXPECT_TRUE (waitFor ([&] { return ran.load() == 2; }));
 }
 
-// Joined, the thread is gone and the host may unload the module at once.
-TEST (ModuleThread, AJoinedThreadLeavesItsModuleFreeToGo)
+// A thread whose body has returned is joined when let go of: it is gone, and the host may unload
+// the module at once.
+TEST (ModuleThread, OneThatHasReturnedIsJoinedAndLeavesItsModuleFreeToGo)
 {
     const Probe probe (KESTROVA_MODULE_THREAD_PROBE_JOINED);
     ASSERT_NE (probe.module, nullptr);
     const auto start = probe.function<ModuleThread* (std::atomic<int>*, std::atomic<int>*)> ("probeStartThread");
-    const auto join = probe.function<void (ModuleThread*)> ("probeJoinThread");
-    ASSERT_TRUE (start != nullptr && join != nullptr);
+    const auto release = probe.function<void (ModuleThread*)> ("probeReleaseThread");
+    ASSERT_TRUE (start != nullptr && release != nullptr);
 
     std::atomic<int> gate { 1 }, done { 0 };
     auto* thread = start (&gate, &done);
     ASSERT_NE (thread, nullptr);
-    join (thread);
+    ASSERT_TRUE (waitFor ([&] { return thread->hasReturned(); }));
+    release (thread);
     EXPECT_EQ (done.load(), 1);
 
     unloadModule (probe.module);
     EXPECT_FALSE (isLoaded (probe.path));
 }
 
-// The host lets go of the module while a detached thread still runs its code: the module stays
+// The host lets go of the module while a thread let go of still runs its code: the module stays
 // for it (were it unmapped, the process would crash when the thread goes on). On Windows it goes
 // with the thread; elsewhere it stays until the process ends.
-TEST (ModuleThread, ADetachedThreadKeepsItsModuleLoaded)
+TEST (ModuleThread, OneLetGoOfWhileRunningKeepsItsModuleLoaded)
 {
-    const Probe probe (KESTROVA_MODULE_THREAD_PROBE_DETACHED);
+    const Probe probe (KESTROVA_MODULE_THREAD_PROBE_RELEASED);
     ASSERT_NE (probe.module, nullptr);
     const auto start = probe.function<ModuleThread* (std::atomic<int>*, std::atomic<int>*)> ("probeStartThread");
-    const auto detach = probe.function<bool (ModuleThread*)> ("probeDetachThread");
-    ASSERT_TRUE (start != nullptr && detach != nullptr);
+    const auto release = probe.function<void (ModuleThread*)> ("probeReleaseThread");
+    ASSERT_TRUE (start != nullptr && release != nullptr);
 
     std::atomic<int> gate { 0 }, done { 0 };
     auto* thread = start (&gate, &done);
     ASSERT_NE (thread, nullptr);
-    ASSERT_TRUE (detach (thread));
+    release (thread);
 
     unloadModule (probe.module);
     EXPECT_TRUE (isLoaded (probe.path));

@@ -1,10 +1,10 @@
 #include "platform/ModuleThread.h"
+#include "platform/ModuleThreadBody.h"
 
 #include <dlfcn.h>
 #include <link.h>
 #include <pthread.h>
 
-#include <atomic>
 #include <utility>
 
 namespace kestrova::platform
@@ -30,18 +30,12 @@ bool keepThisModuleLoaded()
     return ::dlopen (map->l_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
 }
 
-// Shared by the thread and its handle: either may go first.
-struct Body
-{
-    std::function<void()> function;
-    std::atomic<bool> returned { false };
-};
+using Body = detail::ModuleThreadBody;
 
 void* runBody (void* raw)
 {
     const std::unique_ptr<std::shared_ptr<Body>> body (static_cast<std::shared_ptr<Body>*> (raw));
-    (*body)->function();
-    (*body)->returned.store (true, std::memory_order_release);
+    (*body)->run();
     return nullptr;
 }
 
@@ -52,7 +46,7 @@ public:
 
     ~PosixModuleThread() override { release(); }
 
-    bool hasReturned() const override { return body->returned.load (std::memory_order_acquire); }
+    bool hasReturned() const override { return body->hasReturned(); }
 
     void join() override
     {

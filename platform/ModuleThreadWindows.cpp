@@ -1,20 +1,15 @@
 #include "platform/ModuleThread.h"
+#include "platform/ModuleThreadBody.h"
 
 #include <windows.h>
 
-#include <atomic>
 #include <utility>
 
 namespace kestrova::platform
 {
 namespace
 {
-// Shared by the thread and its handle: either may go first.
-struct Body
-{
-    std::function<void()> function;
-    std::atomic<bool> returned { false };
-};
+using Body = detail::ModuleThreadBody;
 
 struct Start
 {
@@ -29,8 +24,7 @@ DWORD WINAPI runThread (void* raw)
     {
         const std::unique_ptr<Start> start (static_cast<Start*> (raw));
         module = start->module;
-        start->body->function();
-        start->body->returned.store (true, std::memory_order_release);
+        start->body->run();
     }
 
     // Drops the thread's hold on the module and ends the thread without returning into the
@@ -45,7 +39,7 @@ public:
 
     ~WindowsModuleThread() override { release(); }
 
-    bool hasReturned() const override { return body->returned.load (std::memory_order_acquire); }
+    bool hasReturned() const override { return body->hasReturned(); }
 
     void join() override
     {

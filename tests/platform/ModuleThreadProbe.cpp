@@ -27,12 +27,6 @@ PROBE_EXPORT ModuleThread* probeStartThread (std::atomic<int>* gate, std::atomic
     }).release();
 }
 
-PROBE_EXPORT void probeJoinThread (ModuleThread* thread)
-{
-    thread->join();
-    delete thread;
-}
-
 PROBE_EXPORT void probeReleaseThread (ModuleThread* thread)
 {
     thread->release();

@@ -53,10 +53,13 @@ bool waitFor (Condition condition)
     return true;
 }
 
-// One of the two probe modules (each is let go of in its own way, and one of them stays loaded).
+// One of the two probe modules (each is let go of in its own way, and one of them stays loaded)
+// with its functions (see ModuleThreadProbe.cpp).
 struct Probe
 {
     explicit Probe (const char* p) : path (p), module (loadModule (p)) {}
+
+    bool hasItsFunctions() const { return startThread != nullptr && releaseThread != nullptr; }
 
     template <typename Function>
     Function* function (const char* name) const
@@ -66,6 +69,9 @@ struct Probe
 
     const char* const path;
     void* const module;
+    ModuleThread* (*const startThread) (std::atomic<int>* gate, std::atomic<int>* done) =
+        function<ModuleThread* (std::atomic<int>*, std::atomic<int>*)> ("probeStartThread");
+    void (*const releaseThread) (ModuleThread*) = function<void (ModuleThread*)> ("probeReleaseThread");
 };
 } // namespace
 
@@ -98,16 +104,13 @@ TEST (ModuleThread, RunsInTheExecutableAndIsJoinedOrLetGoOf)
 TEST (ModuleThread, OneThatHasReturnedIsJoinedAndLeavesItsModuleFreeToGo)
 {
     const Probe probe (KESTROVA_MODULE_THREAD_PROBE_JOINED);
-    ASSERT_NE (probe.module, nullptr);
-    const auto start = probe.function<ModuleThread* (std::atomic<int>*, std::atomic<int>*)> ("probeStartThread");
-    const auto release = probe.function<void (ModuleThread*)> ("probeReleaseThread");
-    ASSERT_TRUE (start != nullptr && release != nullptr);
+    ASSERT_TRUE (probe.hasItsFunctions());
 
     std::atomic<int> gate { 1 }, done { 0 };
-    auto* thread = start (&gate, &done);
+    auto* thread = probe.startThread (&gate, &done);
     ASSERT_NE (thread, nullptr);
     ASSERT_TRUE (waitFor ([&] { return thread->hasReturned(); }));
-    release (thread);
+    probe.releaseThread (thread);
     EXPECT_EQ (done.load(), 1);
 
     unloadModule (probe.module);
@@ -120,15 +123,12 @@ TEST (ModuleThread, OneThatHasReturnedIsJoinedAndLeavesItsModuleFreeToGo)
 TEST (ModuleThread, OneLetGoOfWhileRunningKeepsItsModuleLoaded)
 {
     const Probe probe (KESTROVA_MODULE_THREAD_PROBE_RELEASED);
-    ASSERT_NE (probe.module, nullptr);
-    const auto start = probe.function<ModuleThread* (std::atomic<int>*, std::atomic<int>*)> ("probeStartThread");
-    const auto release = probe.function<void (ModuleThread*)> ("probeReleaseThread");
-    ASSERT_TRUE (start != nullptr && release != nullptr);
+    ASSERT_TRUE (probe.hasItsFunctions());
 
     std::atomic<int> gate { 0 }, done { 0 };
-    auto* thread = start (&gate, &done);
+    auto* thread = probe.startThread (&gate, &done);
     ASSERT_NE (thread, nullptr);
-    release (thread);
+    probe.releaseThread (thread);
 
     unloadModule (probe.module);
     EXPECT_TRUE (isLoaded (probe.path));

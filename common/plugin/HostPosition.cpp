@@ -8,17 +8,17 @@ namespace
 {
 // A VST3 host's process context arrives through the wrapper as these flags and optional values;
 // a context without any of them (or none at all, which the wrapper turns into zeros) says
-// nothing about whether the transport runs.
+// nothing about whether the transport runs. The host's time and a frame rate come with a running
+// clock, which live hosts without a transport pass too, so they say nothing of it either.
 bool describesTransport (const juce::AudioPlayHead::PositionInfo& p) noexcept
 {
     return p.getIsPlaying() || p.getIsRecording() || p.getIsLooping() || p.getBpm().hasValue()
            || p.getTimeSignature().hasValue() || p.getPpqPosition().hasValue()
-           || p.getPpqPositionOfLastBarStart().hasValue() || p.getLoopPoints().hasValue()
-           || p.getFrameRate().hasValue() || p.getHostTimeNs().hasValue();
+           || p.getPpqPositionOfLastBarStart().hasValue() || p.getLoopPoints().hasValue();
 }
 } // namespace
 
-HostTransport readHostTransport (juce::AudioPlayHead* playHead, double sampleRate) noexcept
+HostTransport readHostTransport (juce::AudioPlayHead* playHead, double sampleRate, bool offline) noexcept
 {
     if (playHead == nullptr)
         return { bus::kUnknownPosition, true };
@@ -33,7 +33,14 @@ HostTransport readHostTransport (juce::AudioPlayHead* playHead, double sampleRat
     if (const auto t = position->getTimeInSeconds())
         seconds = *t;
 
-    const bool playing = position->getIsPlaying() || position->getIsRecording() || ! describesTransport (*position);
+    // An offline block is a render, whatever the play head says of the transport: nothing that
+    // waits for a stop may happen in the middle of it.
+    const bool playing = offline || position->getIsPlaying() || position->getIsRecording() || ! describesTransport (*position);
     return { bus::hostPositionFrom (samples, seconds, sampleRate), playing };
+}
+
+HostTransport readHostTransport (const juce::AudioProcessor& processor) noexcept
+{
+    return readHostTransport (processor.getPlayHead(), processor.getSampleRate(), processor.isNonRealtime());
 }
 } // namespace kestrova::common

@@ -149,7 +149,7 @@ void ReceiverProcessorBase::delayOwnAudio (juce::AudioBuffer<float>& buffer) noe
 
 void ReceiverProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    const auto transport = readHostTransport (getPlayHead(), getSampleRate());
+    const auto transport = readHostTransport (*this);
     stampProcessedBlock (transport.playing);
     countBlockForSync();
     juce::ScopedNoDenormals noDenormals;
@@ -177,7 +177,7 @@ void ReceiverProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce
 
 void ReceiverProcessorBase::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    stampProcessedBlock (readHostTransport (getPlayHead(), getSampleRate()).playing);
+    stampProcessedBlock (readHostTransport (*this).playing);
     clearExtraOutputs (buffer);
     delayOwnAudio (buffer);
     resetGainStage();

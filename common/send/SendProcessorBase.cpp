@@ -115,7 +115,7 @@ void SendProcessorBase::publishBlock (const juce::AudioBuffer<float>& buffer, in
 
 void SendProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    const auto transport = readHostTransport (getPlayHead(), getSampleRate());
+    const auto transport = readHostTransport (*this);
     stampBlock (transport.playing);
     juce::ScopedNoDenormals noDenormals;
     clearExtraOutputs (buffer);
@@ -141,7 +141,7 @@ void SendProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
 
 void SendProcessorBase::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    stampBlock (readHostTransport (getPlayHead(), getSampleRate()).playing);
+    stampBlock (readHostTransport (*this).playing);
     clearExtraOutputs (buffer);
     delayLine.process (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples(),
                        getTotalNumInputChannels());

@@ -103,6 +103,7 @@ juce::var DuckingScenario::toJson() const
         { "sampleRate", sampleRate }, { "blockSize", blockSize }, { "seconds", seconds },
         { "passes", passes }, { "settleMs", settleMs }, { "startSample", startSample },
         { "prepareAgain", prepareAgain }, { "stoppedProcessingMs", stoppedProcessingMs }, { "playHead", playHead },
+        { "realtime", realtime }, { "paced", false },
         { "tracks", list ({
               obj ({ { "name", "voice" },
                      { "input", obj ({ { "type", "sine" }, { "frequency", 1000 }, { "levelDb", -12 },

@@ -32,9 +32,13 @@ struct DuckingScenario
     std::optional<double> receiverChangeSeconds;
     std::vector<std::pair<juce::String, juce::var>> receiverPlayingChanges;
     // Above 0: the host keeps calling process with its transport stopped (see the host's
-    // stoppedProcessingMs). false: the host gives no play head.
+    // stoppedProcessingMs).
     int stoppedProcessingMs = 0;
-    bool playHead = true;
+    // The host's "playHead": true (a DAW's transport), false (none) or "clock" (a live host's).
+    juce::var playHead = true;
+    // The plug-ins are told they run in real time; otherwise the host renders offline. The
+    // passes are never paced, only the stopped blocks.
+    bool realtime = false;
     bool prepareAgain = true; // false: the host prepares once and never again
     // Folders for the plug-ins' states ("voice.state", "music.state"): written once the last pass
     // has settled, or restored after the first prepare.

@@ -2,7 +2,8 @@
 // chosen then (a project opened, a change at the receiver) must still become latency: the receiver
 // reports it, the send follows, and the next play ducks ahead of the voice with both tracks lined
 // up. A lookahead chosen while the transport plays waits for it to stop; a host that says nothing
-// about its transport counts as playing whenever blocks arrive. In one host process and in two.
+// about its transport, or only runs a clock, counts as playing whenever blocks arrive, and so does
+// an offline render whatever its play head says. In one host process and in two.
 #include "tests/e2e/DuckingScenario.h"
 
 #include <iostream>
@@ -19,24 +20,40 @@ struct StoppedCase
     bool twoProcesses;
 };
 
-class StoppedTransport : public ::testing::TestWithParam<StoppedCase>
+const StoppedCase pairs[] = {
+    { Bundle::sendXenra, Bundle::receiverXenra, false },
+    { Bundle::sendXenra, Bundle::receiverXenra, true },
+    { Bundle::send, Bundle::receiver, false },
+    { Bundle::send, Bundle::receiver, true },
+};
+
+std::string pairLabel (const StoppedCase& c)
+{
+    return std::string (bundleLabel (c.send)) + "_to_" + bundleLabel (c.receiver) + (c.twoProcesses ? "_TwoProcesses" : "_OneProcess");
+}
+
+class StoppedTransportBase
 {
 protected:
+    virtual ~StoppedTransportBase() = default;
+    virtual const StoppedCase& pair() const = 0;
+
     DuckingRender render (const ScratchFolder& folder, const DuckingScenario& s, const juce::String& name)
     {
-        return GetParam().twoProcesses ? renderDuckingInTwoProcesses (folder, s, name) : renderDucking (folder, s, name);
+        return pair().twoProcesses ? renderDuckingInTwoProcesses (folder, s, name) : renderDucking (folder, s, name);
     }
 
     // A short render with the voice on early, in a host that keeps processing while stopped and
     // never prepares again (so only the latencies it is told about line the tracks up).
     DuckingScenario brief (int lookaheadChoice) const
     {
-        auto s = DuckingScenario::between (GetParam().send, GetParam().receiver, lookaheadChoice);
+        auto s = DuckingScenario::between (pair().send, pair().receiver, lookaheadChoice);
         s.seconds = 1.6;
         s.voiceStartBlock = 20;
         s.voiceEndBlock = 60;
         s.prepareAgain = false;
         s.stoppedProcessingMs = stoppedMs;
+        s.realtime = true; // a DAW's engine runs live, stopped or playing
         return s;
     }
 
@@ -56,6 +73,35 @@ protected:
         s.sendParameters = { { "gate", 0 } };
         s.sendStoppedChanges = { { "gate", -60 } };
     }
+};
+
+class StoppedTransport : public StoppedTransportBase, public ::testing::TestWithParam<StoppedCase>
+{
+protected:
+    const StoppedCase& pair() const override { return GetParam(); }
+};
+
+// Hosts whose blocks never tell of a stopped transport, each with its blocks still arriving
+// between two plays.
+struct SilentTransport
+{
+    const char* label;
+    juce::var playHead;
+    bool realtime;
+};
+
+const SilentTransport silentTransports[] = {
+    { "NoPlayHead", false, true },
+    { "ClockOnly", "clock", true },             // a live host: the position and its clock, no transport
+    { "OfflineWhileStopped", true, false },     // a DAW's stopped transport, processed offline
+};
+
+class TransportThatNeverStops : public StoppedTransportBase,
+                                public ::testing::TestWithParam<std::tuple<StoppedCase, SilentTransport>>
+{
+protected:
+    const StoppedCase& pair() const override { return std::get<0> (GetParam()); }
+    const SilentTransport& host() const { return std::get<1> (GetParam()); }
 };
 
 // The longest time without a block for the track's plug-ins during the pass ("longestBlockGapMs")
@@ -80,6 +126,12 @@ bool blocksKeptComing (const juce::var& report, const juce::String& track, int p
     return gap < 250.0;
 }
 
+// A test whose check of what was held back could not be made ends as skipped (after all its
+// other checks), so that a run where the machine stalled every time cannot pass unseen.
+#define SKIP_UNLESS_DECIDED(decided) \
+    if (! (decided)) \
+        GTEST_SKIP() << "a host process waited 250 ms or more between two blocks: what was held back is undecided"
+
 // Both tracks line up with the lookahead in `pass` (as after a prepare), and the duck starts
 // exactly the lookahead before the voice.
 void expectDuckedWithLookahead (const DuckingRender& r, const DuckingScenario& s, int pass)
@@ -98,16 +150,22 @@ void expectTakenWhileStopped (const DuckingRender& r, const DuckingScenario& s)
 }
 
 // Neither plug-in of the first pass reported a latency by `when`, where its blocks kept coming
-// (`gap` names the stretch of blocks, see blocksKeptComing).
-void expectNothingReported (const juce::var& report, const char* when, const char* gap)
+// (`gap` names the stretch of blocks, see blocksKeptComing). False when that was not so for one.
+[[nodiscard]] bool expectNothingReported (const juce::var& report, const char* when, const char* gap)
 {
+    bool decided = true;
     for (const char* track : { "music", "voice" })
     {
         if (blocksKeptComing (report, track, 0, gap))
         {
             EXPECT_EQ (reportedLatency (report, track, 0, 0, when), 0) << track;
         }
+        else
+        {
+            decided = false;
+        }
     }
+    return decided;
 }
 } // namespace
 
@@ -160,37 +218,39 @@ TEST_P (StoppedTransport, LookaheadChangedWhilePlayingWaitsForTheTransportToStop
     ASSERT_EQ (r.result.run.exitCode, 0);
 
     // Nothing moves while the transport plays.
-    expectNothingReported (r.result.report, "latencyAfterRender", "longestBlockGapMs");
+    const bool decided = expectNothingReported (r.result.report, "latencyAfterRender", "longestBlockGapMs");
 
     // Once it stops, with blocks still arriving, both take the new lookahead.
     expectTakenWhileStopped (r, s);
+    SKIP_UNLESS_DECIDED (decided);
 }
 
-TEST_P (StoppedTransport, HostWithoutPlayHeadCountsEveryBlockAsPlaying)
+TEST_P (TransportThatNeverStops, EveryBlockCountsAsPlayingSoTheChangeWaitsForThePrepare)
 {
-    // No play head: nothing tells the plug-ins that the transport stopped, so while blocks arrive
-    // the lookahead chosen between the passes waits (for the prepare before the second pass).
+    // Nothing tells the plug-ins that the transport stopped, so while blocks arrive the lookahead
+    // chosen between the plays waits (for the prepare before the second play).
     auto s = twoPlaysFromNoLookahead();
-    s.playHead = false;
+    s.playHead = host().playHead;
+    s.realtime = host().realtime;
     s.prepareAgain = true;
     s.receiverStoppedChanges = { { "lookahead", 2 } };
 
     ScratchFolder folder;
-    const auto r = render (folder, s, "noplayhead");
+    const auto r = render (folder, s, "silent");
     ASSERT_EQ (r.result.run.exitCode, 0);
 
-    expectNothingReported (r.result.report, "latencyAfterSettle", "longestStoppedBlockGapMs");
+    const bool decided = expectNothingReported (r.result.report, "latencyAfterSettle", "longestStoppedBlockGapMs");
 
     EXPECT_EQ (reportedLatency (r.result.report, "music", 0, 1, "latencyPrepared"), s.lookaheadSamples());
+    SKIP_UNLESS_DECIDED (decided);
 }
 
-INSTANTIATE_TEST_SUITE_P (Pairs, StoppedTransport,
-                          ::testing::Values (StoppedCase { Bundle::sendXenra, Bundle::receiverXenra, false },
-                                             StoppedCase { Bundle::sendXenra, Bundle::receiverXenra, true },
-                                             StoppedCase { Bundle::send, Bundle::receiver, false },
-                                             StoppedCase { Bundle::send, Bundle::receiver, true }),
+INSTANTIATE_TEST_SUITE_P (Pairs, StoppedTransport, ::testing::ValuesIn (pairs),
+                          [] (const auto& info) { return pairLabel (info.param); });
+
+INSTANTIATE_TEST_SUITE_P (Pairs, TransportThatNeverStops,
+                          ::testing::Combine (::testing::ValuesIn (pairs), ::testing::ValuesIn (silentTransports)),
                           [] (const auto& info)
                           {
-                              return std::string (bundleLabel (info.param.send)) + "_to_" + bundleLabel (info.param.receiver)
-                                   + (info.param.twoProcesses ? "_TwoProcesses" : "_OneProcess");
+                              return pairLabel (std::get<0> (info.param)) + "_" + std::get<1> (info.param).label;
                           });

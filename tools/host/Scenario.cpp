@@ -162,6 +162,17 @@ TrackSpec parseTrack (const juce::var& o, const juce::File& base, int index)
     return t;
 }
 
+PlayHeadKind parsePlayHead (const juce::var& v)
+{
+    if (v.isString())
+    {
+        if (v.toString() == "clock")
+            return PlayHeadKind::clock;
+        fail ("playHead must be true, false or \"clock\"");
+    }
+    return (bool) v ? PlayHeadKind::transport : PlayHeadKind::none;
+}
+
 PlotSpec parsePlot (const juce::var& o, const juce::File& base)
 {
     PlotSpec p;
@@ -208,7 +219,7 @@ Scenario loadScenario (const juce::File& file)
     s.blockSize = root.getProperty ("blockSize", s.blockSize);
     s.seconds = root.getProperty ("seconds", s.seconds);
     s.startSample = (juce::int64) root.getProperty ("startSample", s.startSample);
-    s.playHead = root.getProperty ("playHead", s.playHead);
+    s.playHead = parsePlayHead (root.getProperty ("playHead", true));
     s.realtime = root.getProperty ("realtime", s.realtime);
     s.paced = root.getProperty ("paced", s.realtime);
     s.passes = root.getProperty ("passes", s.passes);

@@ -94,13 +94,21 @@ struct PlotSpec
     std::vector<PlotSeries> series;
 };
 
+// What the host's play head tells its plug-ins.
+enum class PlayHeadKind
+{
+    none,      // no position at all: a host that has none, and says nothing about its transport
+    transport, // a DAW's: the position with the transport's state and the musical facts (120 bpm in 4/4)
+    clock      // a live host's without a transport: the position and its clock (the host's time) only
+};
+
 struct Scenario
 {
     double sampleRate = 48000.0;
     int blockSize = 512;
     double seconds = 0.0; // 0 = the longest WAV input
     juce::int64 startSample = 0;
-    bool playHead = true;           // false: blocks carry no timeline position
+    PlayHeadKind playHead = PlayHeadKind::transport; // "playHead": true, false (none) or "clock"
     bool realtime = false;          // tell the plug-ins they run in real time (and pace blocks so)
     bool paced = false;             // pace blocks in real time; defaults to `realtime`
     std::optional<juce::uint32> shuffleSeed; // randomise which track runs first in each block

@@ -96,6 +96,7 @@ fetch_sources() {
         echo "build-windows: the machine's package sources have no deb entry for $release to fetch sources from" >&2
         exit 1
     fi
+    # -o sets an item but cannot empty a list: the hooks are cleared by a configuration file.
     printf '#clear APT::Update::Pre-Invoke;\n#clear APT::Update::Post-Invoke;\n#clear APT::Update::Post-Invoke-Success;\n' >"$apt/apt.conf"
     local own=(-o "Dir::Etc::SourceList=$apt/sources.list" -o "Dir::Etc::SourceParts=$apt/sources.list.d"
                -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache" -c "$apt/apt.conf")

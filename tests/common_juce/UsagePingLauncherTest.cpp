@@ -99,8 +99,9 @@ TEST_F (Launcher, StopDuringASilentRequestCancelsItAndLeavesNoThread)
     launcher.stop();
     const auto stopSeconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
 
-    // Far below the hour the request would otherwise have been given, however busy the machine.
-    EXPECT_LT (stopSeconds, 1800.0);
+    // The stop only asks the report to stop and lets go of its threads: it waits for no network.
+    // A second is generous for that on a loaded machine, and far below the request's hour.
+    EXPECT_LT (stopSeconds, 1.0);
 
     // The report ends soon after, on its own threads, and leaves none behind (a thread of an
     // earlier test still on its way out can only make the count smaller).

@@ -50,7 +50,9 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     // Clamps to 0..1000 ms, tells the instance table and reports the latency at once; the delay
-    // line takes the new length at its next block, the saved state at the next save.
+    // line takes the new length at its next block, the saved state at the next save. The host is
+    // not told that the state changed: the lookahead follows the receivers, whose own states hold
+    // the user's choice, and is taken from them again whenever the send stops.
     void setLookaheadMs (int ms);
     int getCurrentLookaheadMs() const noexcept { return currentLookaheadMs.load (std::memory_order_acquire); }
 

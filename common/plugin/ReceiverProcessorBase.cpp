@@ -201,6 +201,10 @@ void ReceiverProcessorBase::parameterChanged (const juce::String& parameterID, f
     }
     else if (parameterID == receiver_ids::lookahead)
     {
+        // Not automatable: a host learns of a user's change only as a changed state. The value a
+        // restored state brings is none.
+        if (! restoringState.load (std::memory_order_relaxed))
+            lookaheadEdited.store (true, std::memory_order_release);
         if (onMessageThread())
             triggerAsyncUpdate();
         else
@@ -224,6 +228,9 @@ void ReceiverProcessorBase::runPendingMessageThreadWork()
 
 void ReceiverProcessorBase::handleAsyncUpdate()
 {
+    if (lookaheadEdited.exchange (false, std::memory_order_acq_rel))
+        updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true));
+
     const auto ms = getLookaheadMs();
     busLink.setLookaheadMs (ms);
     // While the transport plays the latency and the delay hold; they follow once it stops, or at
@@ -249,12 +256,17 @@ void ReceiverProcessorBase::getStateInformation (juce::MemoryBlock& destData)
 
 void ReceiverProcessorBase::setStateInformation (const void* data, int sizeInBytes)
 {
+    // The tree's listeners run on this thread, inside replaceState.
+    restoringState.store (true, std::memory_order_relaxed);
     if (const auto xml = readStateXml (data, sizeInBytes))
         if (xml->hasTagName (parameters.state.getType()))
             parameters.replaceState (readParameterState (*xml));
+    restoringState.store (false, std::memory_order_relaxed);
 
     setSyncEnabled (isOn (syncEnabledParam));
-    handleAsyncUpdate();
+    // The lookahead's latency is reported from the message thread's queue, never inside the
+    // host's call: a host may hold a lock there that its latency callback takes too.
+    triggerAsyncUpdate();
 }
 
 bool ReceiverProcessorBase::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -53,6 +53,8 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     void parameterChanged (const juce::String& parameterID, float newValue) override;
+    // Message thread: takes the lookahead (instance table; latency and delay unless the transport
+    // plays) and tells the host when a user changed it.
     void handleAsyncUpdate() override;
     void timerCallback() override;
 
@@ -128,6 +130,11 @@ private:
     std::atomic<bool> pendingLookahead { false };
     // A lookahead change met a playing transport and waits for it to stop.
     std::atomic<bool> latencyHeldBack { false };
+    // setStateInformation is replacing the tree: the changes it brings are not the user's.
+    std::atomic<bool> restoringState { false };
+    // The lookahead changed other than by a restored state; the message thread tells the host
+    // that the state changed.
+    std::atomic<bool> lookaheadEdited { false };
     std::vector<const char*> listened;
     MessageThreadRelay relay { *this };
     bool stopped = false;

@@ -56,6 +56,7 @@ SendProcessorBase::SendProcessorBase (juce::String name, juce::AudioProcessorVal
 
 SendProcessorBase::~SendProcessorBase()
 {
+    cancelPendingUpdate();
     stopTimer();
     busLink.release();
     if (listening)
@@ -173,8 +174,19 @@ void SendProcessorBase::timerCallback()
         return; // the lookahead never changes while the transport plays
     if (auto target = busLink.followReceiverLookahead (getLastProcessTimeMs(), getCurrentLookaheadMs()))
         setLookaheadMs (*target);
-    else if (latencyHeldBack.load (std::memory_order_acquire))
-        setLookaheadMs (getCurrentLookaheadMs()); // a state loaded while the transport played
+    else
+        applyHeldBackLatency(); // a state loaded while the transport played
+}
+
+void SendProcessorBase::handleAsyncUpdate()
+{
+    applyHeldBackLatency();
+}
+
+void SendProcessorBase::applyHeldBackLatency()
+{
+    if (latencyHeldBack.load (std::memory_order_acquire) && ! isProcessingAudio())
+        setLookaheadMs (getCurrentLookaheadMs());
 }
 
 void SendProcessorBase::setLookaheadMs (int ms)
@@ -214,16 +226,13 @@ void SendProcessorBase::setStateInformation (const void* data, int sizeInBytes)
             stored = loaded.getProperty (kLookaheadMsProperty, 0);
         }
 
-    if (isProcessingAudio())
-    {
-        // While the transport plays the latency and the delay are left alone; they follow once
-        // it stops, or at the next prepareToPlay.
-        const int v = std::clamp (stored, 0, kMaxLookaheadMs);
-        currentLookaheadMs.store (v, std::memory_order_release);
-        busLink.setLookaheadMs (v);
-        latencyHeldBack.store (true, std::memory_order_release);
-        return;
-    }
-    setLookaheadMs (stored);
+    // The latency and the delay follow from the message thread's queue, never inside the host's
+    // call (a host may hold a lock there that its latency callback takes too); while the
+    // transport plays they wait until it stops, or for the next prepareToPlay.
+    const int v = std::clamp (stored, 0, kMaxLookaheadMs);
+    currentLookaheadMs.store (v, std::memory_order_release);
+    busLink.setLookaheadMs (v);
+    latencyHeldBack.store (true, std::memory_order_release);
+    triggerAsyncUpdate();
 }
 } // namespace kestrova::common

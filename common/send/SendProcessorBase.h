@@ -17,7 +17,8 @@ namespace kestrova::common
 // processing through the hooks below; the first generation uses none of them.
 class SendProcessorBase : public juce::AudioProcessor,
                           public juce::AudioProcessorValueTreeState::Listener,
-                          public juce::Timer
+                          public juce::Timer,
+                          private juce::AsyncUpdater
 {
 public:
     SendProcessorBase (juce::String pluginName, juce::AudioProcessorValueTreeState::ParameterLayout layout);
@@ -49,7 +50,9 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     // Clamps to 0..1000 ms, tells the instance table and reports the latency at once; the delay
-    // line takes the new length at its next block, the saved state at the next save.
+    // line takes the new length at its next block, the saved state at the next save. The host is
+    // not told that the state changed: the lookahead follows the receivers, whose own states hold
+    // the user's choice, and is taken from them again whenever the send stops.
     void setLookaheadMs (int ms);
     int getCurrentLookaheadMs() const noexcept { return currentLookaheadMs.load (std::memory_order_acquire); }
 
@@ -73,6 +76,10 @@ protected:
 private:
     void parameterChanged (const juce::String& parameterId, float newValue) override;
     void timerCallback() override;
+    // The latency of a loaded state, from the message thread's queue.
+    void handleAsyncUpdate() override;
+    // Reports the latency that a loaded state's lookahead waits for, unless the transport plays.
+    void applyHeldBackLatency();
 
     void stampBlock (bool transportPlaying) noexcept;
     void clearExtraOutputs (juce::AudioBuffer<float>& buffer) const noexcept;
@@ -91,7 +98,8 @@ private:
     // The millisecond counter at the start of the last block that the transport played (see
     // HostTransport); 0 = never.
     std::atomic<uint32_t> lastProcessTimeMs { 0 };
-    // A state loaded while the transport played brought a lookahead whose latency waits for it to stop.
+    // A loaded state brought a lookahead whose latency waits for the message thread, and while the
+    // transport plays for it to stop.
     std::atomic<bool> latencyHeldBack { false };
     bool listening = false;
 

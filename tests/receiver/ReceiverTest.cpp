@@ -1,6 +1,7 @@
 #include "receiver/KestrovaReceiverAudioProcessor.h"
 #include "receiver_edition/KestrovaReceiverAudioProcessor.h"
 #include "tests/receiver_edition/ProcessorTestSupport.h"
+#include "tests/support/MessageLoop.h"
 #include "tests/support/SavedState.h"
 
 #include <cmath>
@@ -282,6 +283,7 @@ void delayFollowsEveryLatencyReport()
 
     prepare (p, 48000.0, 128);
     p.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+    test::dispatchPendingMessages(); // the restore's latency comes from the message thread's queue
     play();
     expectDelay (4800, "restored after prepare");
 

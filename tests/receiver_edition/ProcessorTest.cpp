@@ -1,5 +1,6 @@
 #include "receiver_edition/KestrovaReceiverAudioProcessor.h"
 #include "tests/receiver_edition/ProcessorTestSupport.h"
+#include "tests/support/MessageLoop.h"
 #include "tests/support/SavedState.h"
 
 #include <algorithm>
@@ -324,11 +325,12 @@ TEST (ReceiverEditionProcessor, StateRoundTripAndBadStateKeepsValues)
 
     KestrovaReceiverAudioProcessor restored;
     restored.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    test::dispatchPendingMessages();
     EXPECT_EQ (plain (restored.parameters, "attack"), 123.0f);
     EXPECT_EQ (plain (restored.parameters, "carve_freq"), 440.0f);
     EXPECT_EQ (plain (restored.parameters, "eq_carve"), 1.0f);
     EXPECT_EQ (restored.getLookaheadMs(), 200);
-    EXPECT_EQ (restored.getLatencySamples(), 9600); // re-applied after the restore
+    EXPECT_EQ (restored.getLatencySamples(), 9600); // re-applied from the message thread after the restore
 
     // Garbage, a truncated block and a foreign root leave the defaults.
     juce::MemoryBlock foreign;

@@ -3,6 +3,7 @@
 #include "bus/SharedAudioBusConnection.h"
 #include "send/KestrovaSendAudioProcessor.h"
 #include "tests/send_edition/SendTestSupport.h"
+#include "tests/support/MessageLoop.h"
 #include "tests/support/SavedState.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +114,7 @@ TEST_F (FirstGenerationSend, StateCarriesBothParametersAndTheLookahead)
     }
     KestrovaSendAudioProcessor restored;
     restored.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+    kestrova::test::dispatchPendingMessages(); // the latency comes from the message thread's queue
     EXPECT_EQ (dynamic_cast<juce::AudioParameterChoice*> (restored.parameters.getParameter ("bus"))->getIndex(), 2);
     EXPECT_EQ (dynamic_cast<juce::AudioParameterFloat*> (restored.parameters.getParameter ("gate"))->get(), -33.0f);
     EXPECT_EQ (restored.getCurrentLookaheadMs(), 500);

@@ -1,6 +1,7 @@
 #include "send_edition/KestrovaSendAudioProcessor.h"
 #include "tests/send_edition/SendTestSupport.h"
 #include "tests/support/HostSide.h"
+#include "tests/support/MessageLoop.h"
 #include "tests/support/SavedState.h"
 
 #include <gtest/gtest.h>
@@ -22,9 +23,12 @@ protected:
         return block;
     }
 
+    // As a host loads a state: the call, then its message thread's queue, from which the
+    // latency that the state brings is reported.
     static void load (juce::AudioProcessor& p, const juce::MemoryBlock& block)
     {
         p.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+        kestrova::test::dispatchPendingMessages();
     }
 
     // Makes the processor look as if a block arrived just now.
@@ -101,7 +105,8 @@ TEST_F (SendEditionState, RoundTripRestoresParametersAndLookahead)
     EXPECT_FLOAT_EQ (valueOf (restored, "peakQ"), 2.5f);
     EXPECT_EQ (valueOf (restored, "compEnabled"), 1.0f);
     EXPECT_EQ (restored.getCurrentLookaheadMs(), 250);
-    // Loaded while no blocks arrive: reported at once, at 48 kHz while the rate is unknown.
+    // Loaded while no blocks arrive: reported once the call has returned, at 48 kHz while the
+    // rate is unknown.
     EXPECT_EQ (restored.getLatencySamples(), 12000);
 
     juce::MemoryBlock again;
@@ -178,8 +183,9 @@ TEST_F (SendEditionState, LoadedWhileBlocksArriveKeepsTheLatencyUntilPrepare)
     EXPECT_EQ (p.getDelaySamples(), 12000);
 }
 
-// Hosts keep calling process while their transport is stopped: a state loaded then takes effect at
-// once; one loaded while the transport plays waits for it to stop, blocks or no blocks.
+// Hosts keep calling process while their transport is stopped: a state loaded then takes effect as
+// soon as the call has returned; one loaded while the transport plays waits for it to stop, blocks
+// or no blocks.
 TEST_F (SendEditionState, TheTransportDecidesWhenALoadedLookaheadBecomesLatency)
 {
     KestrovaSendAudioProcessor p;

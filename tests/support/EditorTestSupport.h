@@ -4,19 +4,14 @@
 // condition holds, the editor shown in a window of its own as a host shows it, and the preset
 // dialogs found and answered as a user would.
 
+#include "tests/support/MessageLoop.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
-
-namespace juce
-{
-// The message loop's single step (JUCE's own loop is built from it); with modal loops off there is
-// no public way to run the loop for a while from a test.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace kestrova::test
 {
@@ -39,23 +34,6 @@ private:
 
 // Registers the environment with the test program (call once, at static initialisation).
 EditorEnvironment* addEditorEnvironment (const std::string& sharedMemoryTag);
-
-// Runs the message loop until the condition holds (or a generous time passed).
-template <typename Condition>
-bool runUntil (Condition condition, int timeoutMs = 5000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-    }
-
-    return true;
-}
 
 // The open question box, if any, and a press on its button with that text.
 juce::AlertWindow* openQuestion();

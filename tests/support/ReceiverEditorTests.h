@@ -192,6 +192,57 @@ TYPED_TEST_P (ReceiverEditorTest, LinksOpenTheManualAndTheUpdatePage)
                                                   common::makerSoftwarePageUrl(), updateUrl }));
 }
 
+// What a processor tells its host besides parameter values; the VST3 wrapper hands a change of
+// state that is no parameter's to the host as IComponentHandler2::setDirty.
+struct StateChangeRecorder : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        if (! details.nonParameterStateChanged)
+            return;
+        if (! juce::MessageManager::getInstance()->isThisTheMessageThread())
+            ++offMessageThread;
+        ++changes;
+    }
+    std::atomic<int> changes { 0 }, offMessageThread { 0 };
+};
+
+// The lookahead is no automatable parameter: a host keeps its project unmodified after a change of
+// it unless told that the state changed. A choice at the selector and a change from another thread
+// (host automation arrives on the audio thread) tell it, from the message thread. A restored state
+// does not, and the latency it brings is reported from the message thread's queue, after the call.
+TYPED_TEST_P (ReceiverEditorTest, ALookaheadChangeTellsTheHostThatTheStateChanged)
+{
+    auto& lookahead = this->template control<juce::ComboBox> ("lookaheadSelector");
+    auto& p = this->processor;
+    p.setRateAndBufferSizeDetails (48000.0, 512);
+    p.prepareToPlay (48000.0, 512);
+    StateChangeRecorder host;
+    p.addListener (&host);
+
+    lookahead.setSelectedId (3); // 100 ms
+    EXPECT_TRUE (runUntil ([&] { return host.changes.load() == 1; }));
+    EXPECT_TRUE (runUntil ([&] { return p.getLatencySamples() == 4800; }));
+
+    std::thread ([this] { this->set ("lookahead", 3.0f); }).join(); // 200 ms
+    EXPECT_TRUE (runUntil ([&] { return host.changes.load() == 2; }));
+    EXPECT_TRUE (runUntil ([&] { return p.getLatencySamples() == 9600; }));
+
+    juce::MemoryBlock saved;
+    {
+        typename TypeParam::Processor other;
+        kestrova::testing::setPlain (other.parameters, "lookahead", 4.0f); // 500 ms
+        other.getStateInformation (saved);
+    }
+    p.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+    EXPECT_EQ (p.getLatencySamples(), 9600) << "reported inside the host's call";
+    EXPECT_TRUE (runUntil ([&] { return p.getLatencySamples() == 24000; }));
+    EXPECT_EQ (host.changes.load(), 2) << "a restored state is no edit";
+    EXPECT_EQ (host.offMessageThread.load(), 0);
+    p.removeListener (&host);
+}
+
 TYPED_TEST_P (ReceiverEditorTest, ClosingWithTheLookaheadMenuOpenDismissesItFirst)
 {
     this->expectClosingDismissesMenuOf ("lookaheadSelector");
@@ -200,6 +251,6 @@ TYPED_TEST_P (ReceiverEditorTest, ClosingWithTheLookaheadMenuOpenDismissesItFirs
 REGISTER_TYPED_TEST_SUITE_P (ReceiverEditorTest, TheLookaheadSelectorListsTheChoicesAndFollowsThem,
                              StatusChangesReachTheSyncPictureLookaheadSelectorAndUpdateLink,
                              TheRealStatusComesFromTheProcessor, TheSelectorFollowsTheTransportOfArrivingBlocks,
-                             LinksOpenTheManualAndTheUpdatePage,
+                             LinksOpenTheManualAndTheUpdatePage, ALookaheadChangeTellsTheHostThatTheStateChanged,
                              ClosingWithTheLookaheadMenuOpenDismissesItFirst);
 } // namespace kestrova::test

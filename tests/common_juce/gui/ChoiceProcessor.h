@@ -1,22 +1,10 @@
 #pragma once
 
+#include "tests/support/MessageLoop.h"
 #include "tests/support/StubProcessor.h"
-
-namespace juce
-{
-// The framework's own message pump on Linux (what its plug-in message thread runs).
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace kestrova::test
 {
-inline void dispatchPendingMessages()
-{
-    while (juce::dispatchNextMessageOnSystemQueue (true))
-    {
-    }
-}
-
 // A processor with nothing but the bound choice parameter, and the host's view of it.
 class ChoiceProcessor : public StubProcessor
 {

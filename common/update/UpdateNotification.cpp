@@ -78,8 +78,9 @@ struct StopAtFrameworkShutdown : juce::DeletedAtShutdown
 // unloaded without the framework's shutdown (its plug-in objects still alive: only a broken host
 // does that). Exit clean-ups run in the reverse order of their registration, so the libraries the
 // report is inside are cleaned up only after this object has stopped the report and waited for it
-// (as long as the network keeps it, usually a fraction of a second). Windows ends every other
-// thread before it tells the modules of the exit, and its report threads hold their module.
+// (however long the service stalls the request, it sees the stop between waits of at most 100 ms:
+// cmake/juce-patches/40-curl-waits-see-cancel.patch). Windows ends every other thread before it
+// tells the modules of the exit, and its report threads hold their module.
 struct WaitForTheReportAtExit
 {
     // A library that registers its clean-up when first used is used here first, before this

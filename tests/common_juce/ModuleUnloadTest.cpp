@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <ostream>
 
@@ -91,19 +92,27 @@ class StalledReport : public ::testing::TestWithParam<StallPhase>
 protected:
     void TearDown() override { server.release(); }
 
+    // Starts a probe host in mode against the server and tells it to stop once it is held.
+    void startAndStopWhenHeld (const char* mode)
+    {
+        ASSERT_TRUE (server.isRunning());
+        const auto folder = test::freshFolder (mode);
+        ASSERT_TRUE (folder.getChildFile ("appdata").createDirectory());
+        probe = std::make_unique<ProbeHost> (folder, mode, server.baseUrl().toStdString());
+        ASSERT_NE (probe->process, nullptr);
+
+        ASSERT_TRUE (server.waitUntilHolding (watchdogMs));
+        probe->create ("stop");
+    }
+
     test::StallingLoopbackServer server { GetParam() };
+    std::unique_ptr<ProbeHost> probe;
 };
 
 TEST_P (StalledReport, ShutdownAndUnloadReturnAtOnceAndTheThreadsEndWithTheReport)
 {
-    ASSERT_TRUE (server.isRunning());
-    const auto folder = test::freshFolder ("stalled");
-    ASSERT_TRUE (folder.getChildFile ("appdata").createDirectory());
-    ProbeHost host (folder, "stalled", server.baseUrl().toStdString());
-    ASSERT_NE (host.process, nullptr);
-
-    ASSERT_TRUE (server.waitUntilHolding (watchdogMs));
-    host.create ("stop");
+    ASSERT_NO_FATAL_FAILURE (startAndStopWhenHeld ("stalled"));
+    auto& host = *probe;
     const auto stopped = host.waitUntilSaid ("stopped");
     EXPECT_TRUE (stopped) << "the framework's shutdown or the unloading waited for the network\n" << host.output;
 
@@ -119,6 +128,43 @@ TEST_P (StalledReport, ShutdownAndUnloadReturnAtOnceAndTheThreadsEndWithTheRepor
     host.create ("exit");
     ASSERT_TRUE (host.waitUntilEnded());
     EXPECT_EQ (host.process->exitCode(), 0) << host.output;
+}
+
+// The longest wait that a request may ask of the system in one go: the exit waits for the report
+// to see its cancel, which it can only do between waits. A limit on what the request asks for,
+// not a time taken, so a busy machine cannot fail it; curl's own pace (a wait of up to a second,
+// or to its connect limit) cannot pass it.
+constexpr long longestRequestWaitMs = 250;
+
+// A host process that exits while its report is held in the phase (a user quitting the host while
+// the service stalls; the report's own limits are minutes away). The exit's clean-ups stop the
+// report and wait for it before the libraries it is inside are cleaned up: the request must see
+// the stop between short waits, and the process end cleanly.
+TEST_P (StalledReport, TheHostExitsWithoutWaitingForTheNetwork)
+{
+    ASSERT_NO_FATAL_FAILURE (startAndStopWhenHeld ("exit"));
+    auto& host = *probe;
+    ASSERT_TRUE (host.waitUntilSaid ("exiting")) << host.output;
+    const auto exiting = std::chrono::steady_clock::now();
+    const auto ended = host.waitUntilEnded();
+    const auto exitMs = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - exiting).count();
+
+    if (ended)
+        host.process->readRest (host.output);
+
+    double cleanUpsMs = -1.0;
+    long longestWait = -2;
+
+    if (const auto at = host.output.find ("exit clean-ups "); at != std::string::npos)
+        std::sscanf (host.output.c_str() + at, "exit clean-ups %lf\nlongest wait %ld", &cleanUpsMs, &longestWait);
+
+    std::printf ("[ exit     ] %s: process ended %.1f ms after \"exiting\" (clean-ups %.1f ms), longest wait %ld ms\n",
+                 test::toString (GetParam()), exitMs, cleanUpsMs, longestWait);
+
+    ASSERT_TRUE (ended) << "the exit waited for the network\n" << host.output;
+    EXPECT_EQ (host.process->exitCode(), 0) << host.output;
+    EXPECT_GE (longestWait, 0) << "a wait without limit, or none reported\n" << host.output;
+    EXPECT_LE (longestWait, longestRequestWaitMs) << host.output;
 }
 
 std::string phaseName (const ::testing::TestParamInfo<StallPhase>& info)

@@ -12,12 +12,26 @@
 //         framework down and unloads the module, timing each ("stopped SHUTDOWN_MS UNLOAD_MS");
 //         then waits until the report's threads are gone ("threads ended") and for the file
 //         "exit", and returns from main.
+//
+//     update_unload_probe_host PROBE.so FOLDER exit URL
+//         starts a report against the service at URL and waits for the file "stop", then until
+//         the report has asked to wait a second in all since (so that the exit finds it deep in
+//         the stall, past the network library's first steps); shuts the framework down, says
+//         "exiting" and returns from main with the report in flight. Once the exit's clean-ups
+//         have run it says "exit clean-ups MS" (the time they took) and "longest wait MS": the
+//         longest that any thread asked select or poll to wait in one go since the report
+//         started, -1 for no limit. This program stands in for those two functions to learn it;
+//         a wait that no cancel can cut short holds up the exit that long.
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <dlfcn.h>
+#include <limits>
+#include <poll.h>
 #include <string>
+#include <sys/select.h>
 #include <thread>
 #include <unistd.h>
 
@@ -62,7 +76,80 @@ void say (const std::string& line)
     std::puts (line.c_str());
     std::fflush (stdout);
 }
+
+// The longest wait asked of select or poll while recording, in ms; no limit counts as the most.
+constexpr long noLimit = std::numeric_limits<long>::max();
+std::atomic<bool> recordingWaits { false };
+std::atomic<long> longestWaitMs { 0 };
+std::atomic<bool> summingWaits { false };
+std::atomic<long> waitsSummedMs { 0 }; // saturates at noLimit
+
+void recordWait (long ms)
+{
+    if (! recordingWaits.load (std::memory_order_relaxed))
+        return;
+
+    if (summingWaits.load (std::memory_order_relaxed))
+        for (auto sum = waitsSummedMs.load (std::memory_order_relaxed);
+             ! waitsSummedMs.compare_exchange_weak (sum, ms > noLimit - sum ? noLimit : sum + ms, std::memory_order_relaxed);)
+        {
+        }
+
+    for (auto longest = longestWaitMs.load (std::memory_order_relaxed);
+         ms > longest && ! longestWaitMs.compare_exchange_weak (longest, ms, std::memory_order_relaxed);)
+    {
+    }
+}
+
+template <typename Function>
+Function* nextDefinition (const char* name)
+{
+    return reinterpret_cast<Function*> (::dlsym (RTLD_NEXT, name));
+}
+
+// Made before main, so that its clean-up runs after those of the module's static objects (exit
+// clean-ups run in the reverse order of their registration).
+struct ExitReport
+{
+    std::atomic<bool> exiting { false };
+    std::chrono::steady_clock::time_point exitStarted;
+
+    void start()
+    {
+        exitStarted = std::chrono::steady_clock::now();
+        exiting = true;
+    }
+
+    ~ExitReport()
+    {
+        if (! exiting)
+            return;
+
+        const auto longest = longestWaitMs.load();
+        char line[128];
+        std::snprintf (line, sizeof (line), "exit clean-ups %.3f\nlongest wait %ld",
+                       std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - exitStarted).count(),
+                       longest == noLimit ? -1L : longest);
+        say (line);
+    }
+} exitReport;
 } // namespace
+
+// The module and the HTTP library it uses find these before the C library's (the program exports
+// them): each wait is recorded, then made by the C library.
+extern "C" __attribute__ ((visibility ("default"))) int select (int count, fd_set* read, fd_set* write, fd_set* except, timeval* timeout)
+{
+    recordWait (timeout == nullptr ? noLimit : timeout->tv_sec * 1000L + timeout->tv_usec / 1000L);
+    static const auto next = nextDefinition<int (int, fd_set*, fd_set*, fd_set*, timeval*)> ("select");
+    return next (count, read, write, except, timeout);
+}
+
+extern "C" __attribute__ ((visibility ("default"))) int poll (pollfd* fds, nfds_t count, int timeoutMs)
+{
+    recordWait (timeoutMs < 0 ? noLimit : (long) timeoutMs);
+    static const auto next = nextDefinition<int (pollfd*, nfds_t, int)> ("poll");
+    return next (fds, count, timeoutMs);
+}
 
 int main (int argc, char** argv)
 {
@@ -122,6 +209,27 @@ int main (int argc, char** argv)
 
         say ("threads ended");
         waitForFile (folder + "/exit");
+        return 0;
+    }
+
+    if (mode == "exit")
+    {
+        const auto launch = reinterpret_cast<void (*) (const char*, const char*)> (::dlsym (module, "probeLaunch"));
+
+        if (launch == nullptr)
+            return 3;
+
+        recordingWaits = true;
+        launch (argument.c_str(), (folder + "/appdata").c_str());
+        waitForFile (folder + "/stop");
+        summingWaits = true;
+
+        while (waitsSummedMs.load() < 1000)
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+
+        shutdown();
+        exitReport.start();
+        say ("exiting");
         return 0;
     }
 

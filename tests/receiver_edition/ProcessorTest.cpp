@@ -4,10 +4,7 @@
 #include "tests/support/SavedState.h"
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cmath>
-#include <thread>
 
 using namespace kestrova;
 using namespace kestrova::testing;
@@ -55,43 +52,6 @@ struct ReceiverRig
     KestrovaReceiverAudioProcessor processor;
     TestSendWriter send;
     TestPlayHead playHead;
-};
-
-// Plays the rig's blocks with the transport playing on a thread of its own, as a host's audio
-// thread does, from the first block (done when the constructor returns) until it goes.
-class PlayedBlocks
-{
-public:
-    explicit PlayedBlocks (ReceiverRig& r) : rig (r)
-    {
-        rig.playHead.playing = true;
-        thread = std::thread ([this]
-        {
-            while (running.load (std::memory_order_acquire))
-            {
-                rig.block (0.0f, 0.0f);
-                blocks.fetch_add (1, std::memory_order_release);
-                std::this_thread::sleep_for (std::chrono::milliseconds (5));
-            }
-        });
-        while (blocks.load (std::memory_order_acquire) == 0)
-            std::this_thread::yield();
-    }
-
-    ~PlayedBlocks()
-    {
-        running.store (false, std::memory_order_release);
-        thread.join();
-    }
-
-    PlayedBlocks (const PlayedBlocks&) = delete;
-    PlayedBlocks& operator= (const PlayedBlocks&) = delete;
-
-private:
-    ReceiverRig& rig;
-    std::atomic<bool> running { true };
-    std::atomic<int> blocks { 0 };
-    std::thread thread;
 };
 
 float thresholdAmplitude (float thresholdDb)
@@ -290,8 +250,10 @@ TEST (ReceiverEditionProcessor, OnlyAPlayingTransportHoldsTheLookahead)
     EXPECT_EQ (p.getLatencySamples(), 9600);
 
     {
-        // Played blocks keep arriving while the change is made and the relay runs.
-        const PlayedBlocks playing (rig);
+        // Played blocks keep arriving, as from a host's audio thread, while the change is made and
+        // the relay runs.
+        rig.playHead.playing = true;
+        const RepeatedOnAThread playing ([&rig] { rig.block (0.0f, 0.0f); });
         EXPECT_NE (p.lastProcessTimeMs.load(), 0u); // stamped by a played block, never by the stopped ones
         setPlain (p.parameters, "lookahead", 4.0f);
         p.handleAsyncUpdate();

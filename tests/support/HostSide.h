@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <thread>
 
 namespace kestrova::testing
@@ -45,39 +46,52 @@ inline float plain (juce::AudioProcessorValueTreeState& tree, const char* id)
     return p->convertFrom0to1 (p->getValue());
 }
 
+// Runs a step at once, then again every few milliseconds on a thread of its own for as long as it
+// lives, as a host's audio thread calls process with every block.
+class RepeatedOnAThread
+{
+public:
+    explicit RepeatedOnAThread (std::function<void()> stepToRepeat) : step (std::move (stepToRepeat))
+    {
+        step(); // done already when the constructor returns
+        thread = std::thread ([this]
+        {
+            while (running.load (std::memory_order_acquire))
+            {
+                std::this_thread::sleep_for (std::chrono::milliseconds (5));
+                step();
+            }
+        });
+    }
+
+    ~RepeatedOnAThread()
+    {
+        running.store (false, std::memory_order_release);
+        thread.join();
+    }
+
+    RepeatedOnAThread (const RepeatedOnAThread&) = delete;
+    RepeatedOnAThread& operator= (const RepeatedOnAThread&) = delete;
+
+private:
+    std::function<void()> step;
+    std::atomic<bool> running { true };
+    std::thread thread;
+};
+
 // Stamps a processor's last-process time every few milliseconds for as long as it lives, as a
 // host's audio thread does with every block. A single stamp counts as processing for 250 ms only,
 // and a busy machine may let more than that pass before the message thread looks.
 class KeepsProcessing
 {
 public:
-    explicit KeepsProcessing (std::atomic<uint32_t>& lastProcessTimeMs) : stamp (lastProcessTimeMs)
+    explicit KeepsProcessing (std::atomic<uint32_t>& lastProcessTimeMs)
+        : stamping ([&lastProcessTimeMs]
+                    { lastProcessTimeMs.store (bus::processStampFrom (juce::Time::getMillisecondCounter()), std::memory_order_relaxed); })
     {
-        stampNow(); // fresh already when the constructor returns
-        thread = std::thread ([this]
-        {
-            while (running.load (std::memory_order_acquire))
-            {
-                stampNow();
-                std::this_thread::sleep_for (std::chrono::milliseconds (5));
-            }
-        });
     }
-
-    ~KeepsProcessing()
-    {
-        running.store (false, std::memory_order_release);
-        thread.join();
-    }
-
-    KeepsProcessing (const KeepsProcessing&) = delete;
-    KeepsProcessing& operator= (const KeepsProcessing&) = delete;
 
 private:
-    void stampNow() { stamp.store (bus::processStampFrom (juce::Time::getMillisecondCounter()), std::memory_order_relaxed); }
-
-    std::atomic<uint32_t>& stamp;
-    std::atomic<bool> running { true };
-    std::thread thread;
+    RepeatedOnAThread stamping;
 };
 } // namespace kestrova::testing

@@ -115,6 +115,10 @@ juce::var DuckingScenario::toJson() const
                      { "plugins", plugin (receiver, receiverParams, "music", receiverStoppedChanges, receiverPlayingChanges) },
                      { "inputCopy", "music_in.wav" }, { "output", "music_out.wav" } }) }) } });
 
+    if (awaitLatencyBeforePass >= 0)
+        root.getDynamicObject()->setProperty ("awaitLatency", obj ({ { "beforePass", awaitLatencyBeforePass },
+                                                                     { "samples", lookaheadSamples() } }));
+
     if (shuffleSeed.has_value())
         root.getDynamicObject()->setProperty ("shuffleSeed", *shuffleSeed);
 

@@ -39,6 +39,9 @@ struct DuckingScenario
     // The plug-ins are told they run in real time; otherwise the host renders offline. The
     // passes are never paced, only the stopped blocks.
     bool realtime = false;
+    // With stoppedProcessingMs: the stopped stretch before this pass also lasts until both plug-ins
+    // report the lookahead's latency (see the host's awaitLatency); -1: no such wait.
+    int awaitLatencyBeforePass = -1;
     bool prepareAgain = true; // false: the host prepares once and never again
     // Folders for the plug-ins' states ("voice.state", "music.state"): written once the last pass
     // has settled, or restored after the first prepare.

@@ -12,7 +12,10 @@ using namespace kestrova::test;
 
 namespace
 {
-constexpr int stoppedMs = 2500; // the receiver claims its table entry within 1 s, the send follows 250 ms after it
+// A user's wait between opening or changing a project and pressing play. The tests that expect the
+// lookahead to be taken meanwhile also wait for the plug-ins to report it (a busy machine may hold
+// the receiver's table entry, claimed within 1 s, and the send's follow, 250 ms after it, up).
+constexpr int stoppedMs = 2500;
 
 struct StoppedCase
 {
@@ -186,6 +189,7 @@ TEST_P (StoppedTransport, LookaheadRestoredWhileStoppedBlocksArriveLinesUpTheFir
     auto opening = brief (2);
     opening.receiverParameters = { { "lookahead", 0 } };
     opening.restoreStatesFrom = states;
+    opening.awaitLatencyBeforePass = 0;
     const auto r = render (folder, opening, "open");
     ASSERT_EQ (r.result.run.exitCode, 0);
     expectDuckedWithLookahead (r, opening, 0);
@@ -196,6 +200,7 @@ TEST_P (StoppedTransport, LookaheadChangedWhileStoppedBlocksArriveLinesUpTheNext
     // Played without lookahead; stopped, the receiver goes to 100 ms while blocks keep coming.
     auto s = twoPlaysFromNoLookahead();
     s.receiverStoppedChanges = { { "lookahead", 2 } };
+    s.awaitLatencyBeforePass = 1;
     shutGateForFirstPass (s);
 
     ScratchFolder folder;
@@ -211,6 +216,7 @@ TEST_P (StoppedTransport, LookaheadChangedWhilePlayingWaitsForTheTransportToStop
     auto s = twoPlaysFromNoLookahead();
     s.receiverChangeSeconds = 0.2;
     s.receiverPlayingChanges = { { "lookahead", 2 } };
+    s.awaitLatencyBeforePass = 1;
     shutGateForFirstPass (s);
 
     ScratchFolder folder;

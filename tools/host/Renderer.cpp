@@ -14,6 +14,7 @@
 #include "tools/host/TrackAnalysis.h"
 #include "tools/host/WavFiles.h"
 
+#include <algorithm>
 #include <iostream>
 #include <numeric>
 #include <thread>
@@ -193,7 +194,7 @@ public:
             startStoppedBlocks (start);
         }
 
-        stayStopped (std::chrono::steady_clock::now());
+        stayStopped (std::chrono::steady_clock::now(), 0);
 
         for (int pass = 0; pass < scenario.passes; ++pass)
         {
@@ -224,7 +225,7 @@ public:
             }
 
             settle();
-            stayStopped (stopped);
+            stayStopped (stopped, pass + 1);
 
             record ([] (LatencyRecord& r, int l) { r.afterSettle = l; }, false);
 
@@ -397,11 +398,32 @@ private:
         return std::chrono::duration<double, std::milli> (longest).count();
     }
 
-    // Keeps the stopped blocks coming until stoppedProcessingMs have passed since `since`.
-    void stayStopped (std::chrono::steady_clock::time_point since)
+    // Keeps the stopped blocks coming until stoppedProcessingMs have passed since `since` and,
+    // before the pass the scenario awaits a latency for, until every plug-in of this process
+    // reports it: a user presses play once the project has settled, however long a busy machine
+    // takes to get there. A latency that never comes ends the wait after a minute (below a peer's
+    // two minutes at the step barrier), and the render shows what was reported.
+    void stayStopped (std::chrono::steady_clock::time_point since, int nextPass)
     {
-        if (scenario.stoppedProcessingMs > 0)
-            std::this_thread::sleep_until (since + std::chrono::milliseconds (scenario.stoppedProcessingMs));
+        if (scenario.stoppedProcessingMs <= 0)
+            return;
+
+        std::this_thread::sleep_until (since + std::chrono::milliseconds (scenario.stoppedProcessingMs));
+
+        if (! scenario.awaitLatency.has_value() || scenario.awaitLatency->beforePass != nextPass || nextPass >= scenario.passes)
+            return;
+
+        const auto expected = scenario.awaitLatency->samples;
+        const auto plugins = allPlugins();
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes (1);
+
+        while (std::chrono::steady_clock::now() < limit)
+        {
+            callOnMessageThread ([] {}); // the host takes a plug-in's latency report on its message thread
+            if (std::all_of (plugins.begin(), plugins.end(), [&] (auto* p) { return p->getLatencySamples() == expected; }))
+                return;
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        }
     }
 
     void settle()

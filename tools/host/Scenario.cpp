@@ -227,6 +227,9 @@ Scenario loadScenario (const juce::File& file)
     s.settleMs = root.getProperty ("settleMs", s.settleMs);
     s.stoppedProcessingMs = root.getProperty ("stoppedProcessingMs", s.stoppedProcessingMs);
 
+    if (const auto await = root.getProperty ("awaitLatency", {}); await.isObject())
+        s.awaitLatency = LatencyAwait { await.getProperty ("beforePass", 0), await.getProperty ("samples", 0) };
+
     if (root.hasProperty ("shuffleSeed"))
         s.shuffleSeed = (juce::uint32) (juce::int64) root.getProperty ("shuffleSeed", 0);
 

@@ -102,6 +102,13 @@ enum class PlayHeadKind
     clock      // a live host's without a transport: the position and its clock (the host's time) only
 };
 
+// A latency the stopped stretch before a pass waits for (see stoppedProcessingMs).
+struct LatencyAwait
+{
+    int beforePass = 0;
+    int samples = 0;
+};
+
 struct Scenario
 {
     double sampleRate = 48000.0;
@@ -120,6 +127,8 @@ struct Scenario
                                     // stopped (silence, position frozen) from the first prepare on,
                                     // for at least this long before the first pass and after each
                                     // pass, settle times included, as most DAWs do
+    std::optional<LatencyAwait> awaitLatency; // the stretch before that pass also lasts until every
+                                              // plug-in reports this latency (a minute at most)
     std::vector<TrackSpec> tracks;
     std::optional<MixSpec> mix;
     std::optional<PlotSpec> plot;

@@ -79,8 +79,9 @@ struct StopAtFrameworkShutdown : juce::DeletedAtShutdown
 // does that). Exit clean-ups run in the reverse order of their registration, so the libraries the
 // report is inside are cleaned up only after this object has stopped the report and waited for it
 // (however long the service stalls the request, it sees the stop between waits of at most 100 ms:
-// cmake/juce-patches/40-curl-waits-see-cancel.patch). Windows ends every other thread before it
-// tells the modules of the exit, and its report threads hold their module.
+// cmake/juce-patches/40-curl-waits-see-cancel.patch; nor is a name lookup still running waited
+// for: 50-curl-lookups-not-waited-for.patch). Windows ends every other thread before it tells the
+// modules of the exit, and its report threads hold their module.
 struct WaitForTheReportAtExit
 {
     // A library that registers its clean-up when first used is used here first, before this

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <ostream>
 
 namespace kestrova::test
@@ -24,6 +25,9 @@ using test::StallPhase;
 
 // Nothing here waits for the network, so a minute without progress means a hang.
 constexpr int watchdogMs = 60000;
+
+// The probe host holds every lookup of this name until told (see UnloadProbeHost.cpp).
+const juce::String heldLookupUrl ("http://update.held-lookup.test:8080");
 
 // A probe host (see UnloadProbeHost.cpp) running in folder, and what it said so far.
 struct ProbeHost
@@ -82,30 +86,59 @@ struct ProbeHost
     std::string output;
 };
 
+// A folder for a probe host, with the report's state folder in it.
+juce::File probeFolder (const char* name)
+{
+    const auto folder = test::freshFolder (name);
+    folder.getChildFile ("appdata").createDirectory();
+    return folder;
+}
+
 // The probe module starts its update check against a server that holds the report in one phase of
-// the exchange for as long as the test wants (the report's own time-outs are minutes away). The
-// framework's shutdown and the module's unloading must return without waiting for the network:
-// the server lets go only once both have; the report's threads then end, and nothing of the
-// module runs after it could be gone (else the host would crash).
+// the exchange for as long as the test wants (the report's own time-outs are minutes away), or
+// while the service's name is looked up (the probe host holds the lookup, as a name server that
+// takes queries and never answers does; no server is reached). The framework's shutdown and the
+// module's unloading must return without waiting for the network: the server or the lookup lets
+// go only once both have; the report's threads then end, and nothing of the module or the
+// libraries it brought runs after they could be gone (else the host would crash).
 class StalledReport : public ::testing::TestWithParam<StallPhase>
 {
 protected:
-    void TearDown() override { server.release(); }
+    void TearDown() override { release(); }
 
-    // Starts a probe host in mode against the server and tells it to stop once it is held.
+    bool holdsLookup() const { return GetParam() == StallPhase::nameLookup; }
+
+    // Starts a probe host in mode against the service and tells it to stop once it is held.
     void startAndStopWhenHeld (const char* mode)
     {
-        ASSERT_TRUE (server.isRunning());
-        const auto folder = test::freshFolder (mode);
-        ASSERT_TRUE (folder.getChildFile ("appdata").createDirectory());
-        probe = std::make_unique<ProbeHost> (folder, mode, server.baseUrl().toStdString());
+        if (! holdsLookup())
+        {
+            server.emplace (GetParam());
+            ASSERT_TRUE (server->isRunning());
+        }
+
+        probe = std::make_unique<ProbeHost> (probeFolder (mode), mode,
+                                             (holdsLookup() ? heldLookupUrl : server->baseUrl()).toStdString());
         ASSERT_NE (probe->process, nullptr);
 
-        ASSERT_TRUE (server.waitUntilHolding (watchdogMs));
+        if (holdsLookup())
+            ASSERT_TRUE (probe->waitUntilSaid ("lookup held")) << probe->output;
+        else
+            ASSERT_TRUE (server->waitUntilHolding (watchdogMs));
+
         probe->create ("stop");
     }
 
-    test::StallingLoopbackServer server { GetParam() };
+    // The server lets its client go, or the held lookup returns (finding nothing).
+    void release()
+    {
+        if (server.has_value())
+            server->release();
+        else if (probe != nullptr)
+            probe->create ("release-lookup");
+    }
+
+    std::optional<test::StallingLoopbackServer> server;
     std::unique_ptr<ProbeHost> probe;
 };
 
@@ -123,7 +156,7 @@ TEST_P (StalledReport, ShutdownAndUnloadReturnAtOnceAndTheThreadsEndWithTheRepor
 
     std::printf ("[ stop path] %s: shutdown %.3f ms, unload %.3f ms\n", test::toString (GetParam()), shutdownMs, unloadMs);
 
-    server.release();
+    release();
     EXPECT_TRUE (host.waitUntilSaid ("threads ended")) << host.output;
     host.create ("exit");
     ASSERT_TRUE (host.waitUntilEnded());
@@ -169,14 +202,28 @@ TEST_P (StalledReport, TheHostExitsWithoutWaitingForTheNetwork)
 
 std::string phaseName (const ::testing::TestParamInfo<StallPhase>& info)
 {
-    const char* const phases[] = { "Accept", "TlsHandshake", "ResponseHeaders", "ResponseBody" };
+    const char* const phases[] = { "NameLookup", "Accept", "TlsHandshake", "ResponseHeaders", "ResponseBody" };
     return phases[(int) info.param];
 }
 
 INSTANTIATE_TEST_SUITE_P (EveryPhase, StalledReport,
-                          ::testing::Values (StallPhase::accept, StallPhase::tlsHandshake, StallPhase::responseHeaders,
-                                             StallPhase::responseBody),
+                          ::testing::Values (StallPhase::nameLookup, StallPhase::accept, StallPhase::tlsHandshake,
+                                             StallPhase::responseHeaders, StallPhase::responseBody),
                           phaseName);
+
+// The report ends by its own connect limit while the service's name is still looked up (the
+// lookup runs on in a thread of the network library's, held by the probe host), and the host then
+// unloads the module before the lookup returns: the library must still be there when it does, or
+// the host crashes. Then the process ends cleanly.
+TEST (HeldLookup, AModuleUnloadedBeforeItsLookupReturnsLeavesTheLookupItsLibrary)
+{
+    ProbeHost host (probeFolder ("limited"), "limited", heldLookupUrl.toStdString());
+    ASSERT_NE (host.process, nullptr);
+    ASSERT_TRUE (host.waitUntilSaid ("unloaded")) << "the report did not end by its connect limit\n" << host.output;
+    EXPECT_TRUE (host.waitUntilSaid ("threads ended")) << host.output;
+    ASSERT_TRUE (host.waitUntilEnded());
+    EXPECT_EQ (host.process->exitCode(), 0) << host.output;
+}
 
 // A host process that ends while a report is held where no cancel reaches it (a plug-in scanner
 // ending right after its scan). The module's static objects go at exit and the C library then

@@ -70,6 +70,7 @@ const char* toString (StallPhase phase)
 {
     switch (phase)
     {
+        case StallPhase::nameLookup: return "name lookup";
         case StallPhase::accept: return "accept";
         case StallPhase::tlsHandshake: return "TLS handshake";
         case StallPhase::responseHeaders: return "response headers";

@@ -10,6 +10,7 @@ namespace kestrova::test
 // Where a StallingLoopbackServer holds its client.
 enum class StallPhase
 {
+    nameLookup,      // the service's name is never found: held by the probe host, not a server
     accept,          // the connection is never accepted: the listen queue is full
     tlsHandshake,    // accepted, the client's hello read, never answered
     responseHeaders, // the whole request read, nothing answered

@@ -7,11 +7,12 @@
 
 #define PROBE_EXPORT extern "C" __attribute__ ((visibility ("default")))
 
-// The report is given ten minutes to connect and to finish, so that only the service ends it.
-PROBE_EXPORT void probeLaunch (const char* serviceUrl, const char* appData)
+// The report is given ten minutes to finish, and connectLimitMs to connect (its name lookup
+// included).
+PROBE_EXPORT void probeLaunch (const char* serviceUrl, const char* appData, int connectLimitMs)
 {
     auto context = kestrova::test::makeTestContext (serviceUrl, juce::File (appData));
-    context.service.connectionTimeoutMs = 600000;
+    context.service.connectionTimeoutMs = connectLimitMs;
     context.service.exchangeDeadlineMs = 600000;
     kestrova::common::launchUsagePing (std::move (context));
 }

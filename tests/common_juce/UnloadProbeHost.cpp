@@ -22,6 +22,17 @@
 //         longest that any thread asked select or poll to wait in one go since the report
 //         started, -1 for no limit. This program stands in for those two functions to learn it;
 //         a wait that no cancel can cut short holds up the exit that long.
+//
+//     update_unload_probe_host PROBE.so FOLDER limited URL
+//         starts a report against URL with a connect limit of a second, whose name lookup is held
+//         (below); waits until the report has ended by that limit and its threads are gone but the
+//         lookup's, then shuts the framework down and unloads the module ("unloaded"); a second
+//         later lets the lookup return, waits until its thread is gone ("threads ended") and
+//         returns from main.
+//
+// The lookup of heldName never answers by itself, as with a name server that takes queries and
+// never replies: it says "lookup held" and returns (finding nothing) only once the file
+// "release-lookup" exists in FOLDER, or the program lets it go.
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -29,6 +40,7 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <limits>
+#include <netdb.h>
 #include <poll.h>
 #include <string>
 #include <sys/select.h>
@@ -77,6 +89,8 @@ void say (const std::string& line)
     std::fflush (stdout);
 }
 
+constexpr int tenMinutesMs = 600000;
+
 // The longest wait asked of select or poll while recording, in ms; no limit counts as the most.
 constexpr long noLimit = std::numeric_limits<long>::max();
 std::atomic<bool> recordingWaits { false };
@@ -105,6 +119,17 @@ template <typename Function>
 Function* nextDefinition (const char* name)
 {
     return reinterpret_cast<Function*> (::dlsym (RTLD_NEXT, name));
+}
+
+constexpr const char* heldName = "update.held-lookup.test";
+// Plain storage: a held lookup still reads it while the exit cleans up.
+char lookupReleaseFile[4096] = {};
+std::atomic<bool> lookupLetGo { false };
+std::atomic<bool> lookupEntered { false };
+
+bool isLookupReleased()
+{
+    return lookupLetGo.load() || (lookupReleaseFile[0] != '\0' && exists (lookupReleaseFile));
 }
 
 // Made before main, so that its clean-up runs after those of the module's static objects (exit
@@ -151,12 +176,32 @@ extern "C" __attribute__ ((visibility ("default"))) int poll (pollfd* fds, nfds_
     return next (fds, count, timeoutMs);
 }
 
+// The network library's lookups come here first: heldName is held (see the top), others resolve.
+extern "C" __attribute__ ((visibility ("default"))) int getaddrinfo (const char* node, const char* service,
+                                                                      const addrinfo* hints, addrinfo** result)
+{
+    if (node != nullptr && std::strcmp (node, heldName) == 0)
+    {
+        lookupEntered = true;
+        say ("lookup held");
+
+        while (! isLookupReleased())
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+
+        return EAI_AGAIN;
+    }
+
+    static const auto next = nextDefinition<int (const char*, const char*, const addrinfo*, addrinfo**)> ("getaddrinfo");
+    return next (node, service, hints, result);
+}
+
 int main (int argc, char** argv)
 {
     if (argc != 5)
         return 2;
 
     const std::string folder (argv[2]), mode (argv[3]), argument (argv[4]);
+    std::snprintf (lookupReleaseFile, sizeof (lookupReleaseFile), "%s/release-lookup", folder.c_str());
     const auto threadsBefore = threadsInProcess();
     void* module = ::dlopen (argv[1], RTLD_NOW | RTLD_LOCAL);
     const auto shutdown = module != nullptr ? reinterpret_cast<void (*)()> (::dlsym (module, "probeShutdownFramework")) : nullptr;
@@ -185,12 +230,12 @@ int main (int argc, char** argv)
 
     if (mode == "stalled")
     {
-        const auto launch = reinterpret_cast<void (*) (const char*, const char*)> (::dlsym (module, "probeLaunch"));
+        const auto launch = reinterpret_cast<void (*) (const char*, const char*, int)> (::dlsym (module, "probeLaunch"));
 
         if (launch == nullptr)
             return 3;
 
-        launch (argument.c_str(), (folder + "/appdata").c_str());
+        launch (argument.c_str(), (folder + "/appdata").c_str(), tenMinutesMs);
         waitForFile (folder + "/stop");
 
         const auto shutdownMs = millisecondsTaken (shutdown);
@@ -214,13 +259,13 @@ int main (int argc, char** argv)
 
     if (mode == "exit")
     {
-        const auto launch = reinterpret_cast<void (*) (const char*, const char*)> (::dlsym (module, "probeLaunch"));
+        const auto launch = reinterpret_cast<void (*) (const char*, const char*, int)> (::dlsym (module, "probeLaunch"));
 
         if (launch == nullptr)
             return 3;
 
         recordingWaits = true;
-        launch (argument.c_str(), (folder + "/appdata").c_str());
+        launch (argument.c_str(), (folder + "/appdata").c_str(), tenMinutesMs);
         waitForFile (folder + "/stop");
         summingWaits = true;
 
@@ -230,6 +275,34 @@ int main (int argc, char** argv)
         shutdown();
         exitReport.start();
         say ("exiting");
+        return 0;
+    }
+
+    if (mode == "limited")
+    {
+        const auto launch = reinterpret_cast<void (*) (const char*, const char*, int)> (::dlsym (module, "probeLaunch"));
+
+        if (launch == nullptr)
+            return 3;
+
+        launch (argument.c_str(), (folder + "/appdata").c_str(), 1000);
+
+        while (! lookupEntered.load() || threadsInProcess() > threadsBefore + 1)
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+
+        shutdown();
+
+        if (::dlclose (module) != 0)
+            return 4;
+
+        say ("unloaded");
+        std::this_thread::sleep_for (std::chrono::seconds (1));
+        lookupLetGo = true;
+
+        while (threadsInProcess() > threadsBefore)
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+
+        say ("threads ended");
         return 0;
     }
 

@@ -112,6 +112,8 @@ void ReceiverProcessorBase::reportLatency (int64_t samples)
 
 void ReceiverProcessorBase::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
+    // Counted before the value is read: a change between the two is reported again, never lost.
+    lookaheadChangesPrepared.store (lookaheadChanges.load (std::memory_order_acquire), std::memory_order_release);
     const auto ms = getLookaheadMs();
     latencyHeldBack.store (false, std::memory_order_release);
     const auto delay = preparedLookaheadSamples (ms, sampleRate, maximumBlockSize, kReceiverLookaheadCapBlocks);
@@ -205,6 +207,7 @@ void ReceiverProcessorBase::parameterChanged (const juce::String& parameterID, f
         // restored state brings is none.
         if (! restoringState.load (std::memory_order_relaxed))
             lookaheadEdited.store (true, std::memory_order_release);
+        lookaheadChanges.fetch_add (1, std::memory_order_acq_rel);
         if (onMessageThread())
             triggerAsyncUpdate();
         else
@@ -233,6 +236,13 @@ void ReceiverProcessorBase::handleAsyncUpdate()
 
     const auto ms = getLookaheadMs();
     busLink.setLookaheadMs (ms);
+    // A prepare since the last change applied it: its latency stands (a host opening a project
+    // restores the state and prepares before this queue runs).
+    if (lookaheadChanges.load (std::memory_order_acquire) == lookaheadChangesPrepared.load (std::memory_order_acquire))
+    {
+        latencyHeldBack.store (false, std::memory_order_release);
+        return;
+    }
     // While the transport plays the latency and the delay hold; they follow once it stops, or at
     // the next prepareToPlay.
     if (isProcessingAudio())
@@ -262,6 +272,8 @@ void ReceiverProcessorBase::setStateInformation (const void* data, int sizeInByt
         if (xml->hasTagName (parameters.state.getType()))
             parameters.replaceState (readParameterState (*xml));
     restoringState.store (false, std::memory_order_relaxed);
+    // A restore reports its lookahead's latency even when the value stayed.
+    lookaheadChanges.fetch_add (1, std::memory_order_acq_rel);
 
     setSyncEnabled (isOn (syncEnabledParam));
     // The lookahead's latency is reported from the message thread's queue, never inside the

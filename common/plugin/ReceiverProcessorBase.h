@@ -54,7 +54,7 @@ public:
 
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     // Message thread: takes the lookahead (instance table; latency and delay unless the transport
-    // plays) and tells the host when a user changed it.
+    // plays or a prepare since the change applied it) and tells the host when a user changed it.
     void handleAsyncUpdate() override;
     void timerCallback() override;
 
@@ -135,6 +135,11 @@ private:
     // The lookahead changed other than by a restored state; the message thread tells the host
     // that the state changed.
     std::atomic<bool> lookaheadEdited { false };
+    // Counts the lookahead's changes (a restored state counts as one whatever it brings), and the
+    // count that the last prepareToPlay took in: a report queued for a change that a prepare has
+    // already applied, with its cap, must not replace the prepared latency.
+    std::atomic<uint32_t> lookaheadChanges { 0 };
+    std::atomic<uint32_t> lookaheadChangesPrepared { 0 };
     std::vector<const char*> listened;
     MessageThreadRelay relay { *this };
     bool stopped = false;

@@ -5,6 +5,7 @@
 #include "tests/support/SavedState.h"
 
 #include <cmath>
+#include <thread>
 
 using namespace kestrova;
 using namespace kestrova::testing;
@@ -314,4 +315,56 @@ TEST (Receivers, DelayFollowsEveryLatencyReportWithoutAnotherPrepare)
 {
     delayFollowsEveryLatencyReport<receiver_edition::KestrovaReceiverAudioProcessor>();
     delayFollowsEveryLatencyReport<KestrovaReceiverAudioProcessor>();
+}
+
+namespace
+{
+// A host opening a project restores the state and prepares in one go on its own thread, before
+// the plug-in's message thread runs what the restore queued: the prepared latency, capped at 240
+// blocks, stands. A newer change of lookahead, or a newer restore, is still reported at once while
+// stopped, uncapped.
+template <typename Processor>
+void restoreThenPrepareKeepsTheCap()
+{
+    juce::MemoryBlock saved;
+    {
+        Processor p;
+        setPlain (p.parameters, "lookahead", 5.0f); // 1000 ms
+        p.getStateInformation (saved);
+    }
+
+    for (const auto onHostThread : { false, true })
+    {
+        SCOPED_TRACE (onHostThread ? "restored on the host's thread" : "restored on the message thread");
+        Processor p;
+        const auto restore = [&] { p.setStateInformation (saved.getData(), static_cast<int> (saved.getSize())); };
+        const auto runQueue = [&] {
+            test::dispatchPendingMessages();
+            p.runPendingMessageThreadWork();
+        };
+
+        if (onHostThread)
+            std::thread (restore).join();
+        else
+            restore();
+        prepare (p, 48000.0, 128);
+        runQueue();
+        EXPECT_EQ (p.getLatencySamples(), 30720);
+        EXPECT_EQ (p.getDelayLine().getDelaySamples(), 30720);
+
+        setPlain (p.parameters, "lookahead", 2.0f); // 100 ms
+        runQueue();
+        EXPECT_EQ (p.getLatencySamples(), 4800);
+
+        restore();
+        runQueue();
+        EXPECT_EQ (p.getLatencySamples(), 48000);
+    }
+}
+} // namespace
+
+TEST (Receivers, ARestoreQueuedBeforeAPrepareKeepsThePreparedLatency)
+{
+    restoreThenPrepareKeepsTheCap<receiver_edition::KestrovaReceiverAudioProcessor>();
+    restoreThenPrepareKeepsTheCap<KestrovaReceiverAudioProcessor>();
 }

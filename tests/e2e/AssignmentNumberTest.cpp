@@ -71,6 +71,12 @@ std::vector<int> numbersOn (const juce::var& report, const char* track, const st
     return numbers;
 }
 
+// As the test name: raw bytes (pointers among them) would change the name from build to build.
+void PrintTo (const NumberingCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
 class AssignmentNumbers : public ::testing::TestWithParam<NumberingCase>
 {
 };

@@ -28,6 +28,12 @@ const RoutingCase routingCases[] = {
     { "FirstGenerationOtherNumbers", Bundle::send, Bundle::receiverXenra, { { "bus", 3 } }, { { "receiver", 1 } }, true },
 };
 
+// As the test name: raw bytes (pointers among them) would change the name from build to build.
+void PrintTo (const RoutingCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
 class BusRouting : public ::testing::TestWithParam<RoutingCase>
 {
 };

@@ -27,6 +27,18 @@ std::vector<DuckCase> duckCases()
     return cases;
 }
 
+std::string caseName (const DuckCase& c)
+{
+    return std::string (bundleLabel (c.send)) + "_to_" + bundleLabel (c.receiver) + "_lookahead"
+         + std::to_string (c.lookaheadChoice);
+}
+
+// As the test name: raw bytes would change the name from build to build.
+void PrintTo (const DuckCase& c, std::ostream* os)
+{
+    *os << caseName (c);
+}
+
 class Ducking : public ::testing::TestWithParam<DuckCase>
 {
 };
@@ -67,11 +79,7 @@ TEST_P (Ducking, MusicFollowsTheModelledGainCurveOnTheSharedTimeline)
 }
 
 INSTANTIATE_TEST_SUITE_P (Pairs, Ducking, ::testing::ValuesIn (duckCases()),
-                          [] (const auto& info)
-                          {
-                              return std::string (bundleLabel (info.param.send)) + "_to_" + bundleLabel (info.param.receiver)
-                                   + "_lookahead" + std::to_string (info.param.lookaheadChoice);
-                          });
+                          [] (const auto& info) { return caseName (info.param); });
 
 // Only the distance between the send's and the receiver's positions matters: the same render an
 // hour into the timeline gives the same audio.

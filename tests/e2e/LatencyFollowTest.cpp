@@ -15,6 +15,18 @@ struct FollowCase
     bool prepareAgain = true;
 };
 
+std::string caseName (const FollowCase& c)
+{
+    return std::string (bundleLabel (c.send)) + "_to_" + bundleLabel (c.receiver)
+         + (c.twoProcesses ? "_TwoProcesses" : "_OneProcess") + (c.prepareAgain ? "" : "_NeverPreparedAgain");
+}
+
+// As the test name: raw bytes would change the name from build to build.
+void PrintTo (const FollowCase& c, std::ostream* os)
+{
+    *os << caseName (c);
+}
+
 class LatencyFollow : public ::testing::TestWithParam<FollowCase>
 {
 };
@@ -66,9 +78,4 @@ INSTANTIATE_TEST_SUITE_P (Pairs, LatencyFollow,
                                              FollowCase { Bundle::send, Bundle::receiver, false },
                                              FollowCase { Bundle::sendXenra, Bundle::receiverXenra, false, false },
                                              FollowCase { Bundle::send, Bundle::receiver, true, false }),
-                          [] (const auto& info)
-                          {
-                              return std::string (bundleLabel (info.param.send)) + "_to_" + bundleLabel (info.param.receiver)
-                                   + (info.param.twoProcesses ? "_TwoProcesses" : "_OneProcess")
-                                   + (info.param.prepareAgain ? "" : "_NeverPreparedAgain");
-                          });
+                          [] (const auto& info) { return caseName (info.param); });

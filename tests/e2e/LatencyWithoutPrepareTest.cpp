@@ -12,6 +12,17 @@ struct Pair
     Bundle send, receiver;
 };
 
+std::string pairName (const Pair& p)
+{
+    return std::string (bundleLabel (p.send)) + "_to_" + bundleLabel (p.receiver);
+}
+
+// As the test name: raw bytes would change the name from build to build.
+void PrintTo (const Pair& p, std::ostream* os)
+{
+    *os << pairName (p);
+}
+
 class LatencyWithoutPrepare : public ::testing::TestWithParam<Pair>
 {
 };
@@ -96,5 +107,4 @@ TEST_P (LatencyWithoutPrepare, LookaheadChangedWhileStoppedLinesUpAtTheNextPlay)
 INSTANTIATE_TEST_SUITE_P (BothGenerations, LatencyWithoutPrepare,
                           ::testing::Values (Pair { Bundle::sendXenra, Bundle::receiverXenra },
                                              Pair { Bundle::send, Bundle::receiver }),
-                          [] (const auto& info)
-                          { return std::string (bundleLabel (info.param.send)) + "_to_" + bundleLabel (info.param.receiver); });
+                          [] (const auto& info) { return pairName (info.param); });

@@ -107,6 +107,12 @@ bool changes (const Settings& settings, const char* id)
     return std::any_of (settings.begin(), settings.end(), [id] (auto& s) { return juce::String (s.first) == id; });
 }
 
+// As the test name: raw bytes (pointers among them) would change the name from build to build.
+void PrintTo (const SyncCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
 class ParameterSync : public ::testing::TestWithParam<SyncCase>
 {
 };

@@ -35,6 +35,12 @@ std::string pairLabel (const StoppedCase& c)
     return std::string (bundleLabel (c.send)) + "_to_" + bundleLabel (c.receiver) + (c.twoProcesses ? "_TwoProcesses" : "_OneProcess");
 }
 
+// As the test names: raw bytes would change the names from build to build.
+void PrintTo (const StoppedCase& c, std::ostream* os)
+{
+    *os << pairLabel (c);
+}
+
 class StoppedTransportBase
 {
 protected:
@@ -98,6 +104,11 @@ const SilentTransport silentTransports[] = {
     { "ClockOnly", "clock", true },             // a live host: the position and its clock, no transport
     { "OfflineWhileStopped", true, false },     // a DAW's stopped transport, processed offline
 };
+
+void PrintTo (const SilentTransport& t, std::ostream* os)
+{
+    *os << t.label;
+}
 
 class TransportThatNeverStops : public StoppedTransportBase,
                                 public ::testing::TestWithParam<std::tuple<StoppedCase, SilentTransport>>

@@ -27,6 +27,18 @@ bool allFinite (const MatchedBiquad& d)
             return false;
     return true;
 }
+
+const char* designName (DesignType type)
+{
+    switch (type)
+    {
+        case DesignType::peak: return "peak";
+        case DesignType::lowShelf: return "lowShelf";
+        case DesignType::highShelf: return "highShelf";
+    }
+
+    return "?";
+}
 } // namespace
 
 TEST (EqualiserDesign, WorkedPeakBandCoefficients)
@@ -52,6 +64,14 @@ struct ResponseCase
     DesignType type;
     double f0, gainDb, q, fs, frequency, expectedDb, tolerance;
 };
+
+// The band and the frequency it is measured at name the case; its raw bytes would change from
+// build to build.
+void PrintTo (const ResponseCase& c, std::ostream* os)
+{
+    *os << designName (c.type) << ' ' << c.f0 << " Hz " << c.gainDb << " dB Q " << c.q << " fs " << c.fs << " Hz at "
+        << c.frequency << " Hz";
+}
 
 class EqualiserResponse : public ::testing::TestWithParam<ResponseCase>
 {

@@ -21,6 +21,12 @@ const IdentityCase identityCases[] = {
     { "Send", Bundle::send, "SEND-Kestrova" },
 };
 
+// As the test name: raw bytes (pointers among them) would change the name from build to build.
+void PrintTo (const IdentityCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
 class BundleIdentity : public ::testing::TestWithParam<IdentityCase>
 {
 };

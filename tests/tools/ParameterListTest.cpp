@@ -33,6 +33,12 @@ const ParameterListCase parameterListCases[] = {
     { "Send", Bundle::send, { { "bus", "Send 1" }, { "gate", "-60" } } },
 };
 
+// As the test name: raw bytes (pointers among them) would change the name from build to build.
+void PrintTo (const ParameterListCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
 class ParameterList : public ::testing::TestWithParam<ParameterListCase>
 {
 };

@@ -40,11 +40,38 @@ fi
 # session's own services start with it here, on no terminal or pipe of ours: they live as long
 # as the server, and a test whose output pipe they held would never be seen to end.
 flock -o "$prefix/.server.lock" sh -c 'wineserver -p10 || exit 0; wine cmd /c exit' </dev/null >/dev/null 2>&1 || true
+
+# What Wine starts on a program's behalf keeps that program's standard error (its unix fd 2, and
+# a handle to it in the server): above all the desktop process (explorer.exe /desktop), started
+# by the first program that makes a window. It lives while any program uses the desktop and
+# closes a second after the last leaves, to be started again by the next one, so no start of our
+# own can stand in for it; and while it holds a test's output pipe, CTest does not see the test
+# end. So when standard error is no terminal, the calling process, about to become the program,
+# sends it (and its output, when both are the same pipe, so that their order stays) to a file
+# unlinked at once; tail copies the file out for as long as that process lives (looking every
+# tenth of a second) and the rest of it after. What Wine starts gets only the file, which holds
+# no one up.
+divert_output() {
+    [ -t 2 ] && return 0
+    local self=$BASHPID file
+    file=$(mktemp "${TMPDIR:-/tmp}/wine-run.XXXXXX")
+    # shellcheck disable=SC2094  # one end to write, one to read back: that is the point
+    exec 3>"$file" 4<"$file"
+    rm -f "$file"
+    if [ /dev/stdout -ef /dev/stderr ]; then
+        tail -c +1 -s 0.1 -f --pid="$self" <&4 3>&- 4<&- &
+        exec >&3 2>&3 3>&- 4<&-
+    else
+        tail -c +1 -s 0.1 -f --pid="$self" <&4 >&2 3>&- 4<&- &
+        exec 2>&3 3>&- 4<&-
+    fi
+}
 if [ "$display" -eq 1 ]; then
     # The server's desktop belongs to this display, which goes away after the run: so does it.
     status=0
-    wine "$@" || status=$?
+    (divert_output; exec wine "$@") || status=$?
     "$0" --stop "$prefix"
     exit "$status"
 fi
+divert_output
 exec wine "$@"

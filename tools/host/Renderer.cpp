@@ -186,6 +186,9 @@ public:
         const auto start = (juce::int64) scenario.startSample;
         prepareAll();
         startStoppedBlocks (start);
+        // The framework's VST3 hosting hands the parameter values set at load to a plug-in with
+        // its next process call: a state restored before that call would be overwritten by them.
+        waitForAStoppedRound();
 
         if (restoreStates() && scenario.prepareAgain)
         {
@@ -362,10 +365,29 @@ private:
                     }
                 }
 
+                stoppedRounds.fetch_add (1);
                 next += blockTime;
                 std::this_thread::sleep_until (next);
             }
         });
+    }
+
+    // Until every plug-in has had a stopped block since now (at once without stopped blocks).
+    void waitForAStoppedRound()
+    {
+        if (! stoppedBlocks.joinable())
+            return;
+
+        // A round under way may have passed a plug-in already: two ends make one whole round.
+        const auto target = stoppedRounds.load() + 2;
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes (2);
+
+        while (stoppedRounds.load() < target)
+        {
+            if (std::chrono::steady_clock::now() > limit)
+                fail ("the stopped blocks did not come");
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
     }
 
     void stopStoppedBlocks()
@@ -738,6 +760,7 @@ private:
     std::vector<PassTiming> passTimings;
     std::thread stoppedBlocks;
     std::atomic<bool> stoppedBlocksRun { false };
+    std::atomic<juce::int64> stoppedRounds { 0 }; // rounds of stopped blocks played so far
     // The start of the latest block and the longest gap since the stopped blocks started; written
     // by the thread that plays them, read after it by the session's.
     std::atomic<std::chrono::steady_clock::time_point> lastBlockAt {};

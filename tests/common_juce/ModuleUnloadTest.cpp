@@ -27,7 +27,7 @@ using test::StallPhase;
 constexpr int watchdogMs = 60000;
 
 // The probe host holds every lookup of this name until told (see UnloadProbeHost.cpp).
-const juce::String heldLookupUrl ("http://update.held-lookup.test:8080");
+const juce::String heldLookupUrl ("http://update.held-lookup.example:8080");
 
 // A probe host (see UnloadProbeHost.cpp) running in folder, and what it said so far.
 struct ProbeHost

@@ -121,7 +121,7 @@ Function* nextDefinition (const char* name)
     return reinterpret_cast<Function*> (::dlsym (RTLD_NEXT, name));
 }
 
-constexpr const char* heldName = "update.held-lookup.test";
+constexpr const char* heldName = "update.held-lookup.example";
 // Plain storage: a held lookup still reads it while the exit cleans up.
 char lookupReleaseFile[4096] = {};
 std::atomic<bool> lookupLetGo { false };

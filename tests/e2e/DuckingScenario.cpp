@@ -25,6 +25,11 @@ const char* bundleLabel (Bundle b)
     return "?";
 }
 
+std::string pairLabel (Bundle send, Bundle receiver)
+{
+    return std::string (bundleLabel (send)) + "_to_" + bundleLabel (receiver);
+}
+
 int DuckingScenario::lookaheadSamples() const
 {
     return (int) std::llrint (lookaheadMs[lookaheadChoice] * 0.001 * sampleRate);

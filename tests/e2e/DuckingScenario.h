@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <set>
+#include <string>
 
 namespace kestrova::test
 {
@@ -97,4 +98,6 @@ void expectAlignedWithLookahead (const DuckingRender& render, const DuckingScena
 void expectDelayedCopy (const juce::AudioBuffer<float>& in, const juce::AudioBuffer<float>& out, int delay);
 
 const char* bundleLabel (Bundle b);
+// "<send>_to_<receiver>", the start of a pair's test name.
+std::string pairLabel (Bundle send, Bundle receiver);
 } // namespace kestrova::test

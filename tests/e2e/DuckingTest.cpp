@@ -29,8 +29,7 @@ std::vector<DuckCase> duckCases()
 
 std::string caseName (const DuckCase& c)
 {
-    return std::string (bundleLabel (c.send)) + "_to_" + bundleLabel (c.receiver) + "_lookahead"
-         + std::to_string (c.lookaheadChoice);
+    return pairLabel (c.send, c.receiver) + "_lookahead" + std::to_string (c.lookaheadChoice);
 }
 
 // As the test name: raw bytes would change the name from build to build.

@@ -17,7 +17,7 @@ struct FollowCase
 
 std::string caseName (const FollowCase& c)
 {
-    return std::string (bundleLabel (c.send)) + "_to_" + bundleLabel (c.receiver)
+    return pairLabel (c.send, c.receiver)
          + (c.twoProcesses ? "_TwoProcesses" : "_OneProcess") + (c.prepareAgain ? "" : "_NeverPreparedAgain");
 }
 

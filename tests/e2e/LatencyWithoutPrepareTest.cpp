@@ -14,7 +14,7 @@ struct Pair
 
 std::string pairName (const Pair& p)
 {
-    return std::string (bundleLabel (p.send)) + "_to_" + bundleLabel (p.receiver);
+    return pairLabel (p.send, p.receiver);
 }
 
 // As the test name: raw bytes would change the name from build to build.

@@ -32,7 +32,7 @@ const StoppedCase pairs[] = {
 
 std::string pairLabel (const StoppedCase& c)
 {
-    return std::string (bundleLabel (c.send)) + "_to_" + bundleLabel (c.receiver) + (c.twoProcesses ? "_TwoProcesses" : "_OneProcess");
+    return kestrova::test::pairLabel (c.send, c.receiver) + (c.twoProcesses ? "_TwoProcesses" : "_OneProcess");
 }
 
 // As the test names: raw bytes would change the names from build to build.

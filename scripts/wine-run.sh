@@ -4,6 +4,17 @@
 # Usage: wine-run.sh [--display] PREFIX PROGRAM.exe [arguments...]   (the cross build's test emulator)
 #        wine-run.sh --stop PREFIX              (ends the prefix's server and waits for it)
 set -euo pipefail
+# Debian's Wine comes without its preloader, the small loader that reserves the address ranges
+# Windows keeps for itself before anything else is mapped. Without it, the C library's heap of
+# Wine's own loader lands wherever address randomisation puts it, now and then on the page where
+# Wine then maps the shared user data ("failed to map the shared user data"), and that process
+# dies at its start: a test, or a program a test starts. So Wine runs with randomisation off, in
+# which the heap lies right after the loader, below every range Wine needs. The setting passes to
+# every process Wine starts. Where the system refuses it, Wine runs as it is.
+if [ -z "${KESTROVA_WINE_FIXED_LAYOUT:-}" ] && setarch "$(uname -m)" -R true 2>/dev/null; then
+    export KESTROVA_WINE_FIXED_LAYOUT=1
+    exec setarch "$(uname -m)" -R bash "${BASH_SOURCE[0]}" "$@"
+fi
 if [ "${1:-}" = --stop ]; then
     export WINEPREFIX=$2
     [ -d "$WINEPREFIX" ] || exit 0

@@ -5,6 +5,16 @@
 
 namespace kestrova::common
 {
+namespace
+{
+int64_t capped (int64_t samples, int preparedBlockSize) noexcept
+{
+    if (preparedBlockSize <= 0)
+        return samples;
+    return std::min<int64_t> (samples, static_cast<int64_t> (kLookaheadCapBlocks) * preparedBlockSize);
+}
+} // namespace
+
 int lookaheadMsForChoice (float choiceValue) noexcept
 {
     if (! std::isfinite (choiceValue))
@@ -23,22 +33,18 @@ int64_t lookaheadMsToSamples (int ms, double sampleRate) noexcept
     return static_cast<int64_t> (std::llrint (clampedMs * 0.001 * sampleRate));
 }
 
-int64_t preparedLookaheadSamples (int ms, double sampleRate, int blockSize,
-                                  std::optional<int> capBlocks) noexcept
+int64_t preparedLookaheadSamples (int ms, double sampleRate, int blockSize) noexcept
 {
-    auto samples = lookaheadMsToSamples (ms, sampleRate);
-    if (capBlocks.has_value())
-        samples = std::min<int64_t> (samples, static_cast<int64_t> (*capBlocks) * std::max (1, blockSize));
-    return std::max<int64_t> (samples, 0);
+    return capped (lookaheadMsToSamples (ms, sampleRate), std::max (1, blockSize));
 }
 
-int64_t idleLookaheadSamples (int ms, double sampleRate) noexcept
+int64_t reportedLookaheadSamples (int ms, double sampleRate, int preparedBlockSize) noexcept
 {
-    return lookaheadMsToSamples (ms, sampleRate > 0.0 ? sampleRate : kFallbackSampleRate);
+    return capped (lookaheadMsToSamples (ms, sampleRate > 0.0 ? sampleRate : kFallbackSampleRate), preparedBlockSize);
 }
 
-int64_t largestReportableLookaheadSamples (double sampleRate) noexcept
+int64_t largestReportableLookaheadSamples (double sampleRate, int blockSize) noexcept
 {
-    return idleLookaheadSamples (kLargestLookaheadMs, sampleRate);
+    return reportedLookaheadSamples (kLargestLookaheadMs, sampleRate, std::max (1, blockSize));
 }
 } // namespace kestrova::common

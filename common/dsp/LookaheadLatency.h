@@ -2,15 +2,16 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 
 namespace kestrova::common
 {
 // Milliseconds of the receivers' lookahead choices 0 to 5.
 inline constexpr std::array<int, 6> kLookaheadChoicesMs { 0, 50, 100, 200, 500, 1000 };
 
-// Receivers cap their prepared delay at this many blocks of the announced block size.
-inline constexpr int kReceiverLookaheadCapBlocks = 240;
+// A bus slot holds 256 entries, one per block, so a receiver can look back at most 256 blocks
+// (less its window's margin): every lookahead delay, a send's as much as a receiver's, is capped
+// at this many blocks of the block size last prepared.
+inline constexpr int kLookaheadCapBlocks = 240;
 
 // A lookahead is whole milliseconds 0..1000; this rate stands in while none is known.
 inline constexpr int kLargestLookaheadMs = 1000;
@@ -23,15 +24,16 @@ int lookaheadMsForChoice (float choiceValue) noexcept;
 int64_t lookaheadMsToSamples (int ms, double sampleRate) noexcept;
 
 // The delay and latency set in prepareToPlay: the lookahead at the prepared rate, capped at
-// capBlocks × max(1, blockSize) when a cap is given (receivers), uncapped otherwise (sends).
-int64_t preparedLookaheadSamples (int ms, double sampleRate, int blockSize,
-                                  std::optional<int> capBlocks) noexcept;
+// kLookaheadCapBlocks × max(1, blockSize).
+int64_t preparedLookaheadSamples (int ms, double sampleRate, int blockSize) noexcept;
 
-// The latency reported outside prepareToPlay: uncapped, at the known rate or the fallback.
-int64_t idleLookaheadSamples (int ms, double sampleRate) noexcept;
+// The latency reported outside prepareToPlay: at the known rate or the fallback, capped as the
+// last prepare would cap it. preparedBlockSize is that prepare's max(1, block size), 0 before any
+// prepare (no block size is known then, so nothing is capped).
+int64_t reportedLookaheadSamples (int ms, double sampleRate, int preparedBlockSize) noexcept;
 
-// The largest delay a latency report can ask of a delay line prepared at this rate: the longest
-// lookahead reported outside prepareToPlay, where receivers have no block cap either.
-int64_t largestReportableLookaheadSamples (double sampleRate) noexcept;
+// The largest delay that a latency report can ask of a delay line prepared at this rate and
+// block size.
+int64_t largestReportableLookaheadSamples (double sampleRate, int blockSize) noexcept;
 
 } // namespace kestrova::common

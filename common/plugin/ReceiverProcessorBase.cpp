@@ -60,7 +60,7 @@ void ReceiverProcessorBase::startReceiver (std::initializer_list<const char*> li
         parameters.addParameterListener (id, this);
 
     setSyncEnabled (isOn (syncEnabledParam));
-    reportLatency (idleLookaheadSamples (getLookaheadMs(), 0.0));
+    reportLatency (reportedLookaheadSamples (getLookaheadMs(), 0.0, preparedBlockSize.load (std::memory_order_acquire)));
     busLink.configureInstanceTable (getLookaheadMs());
     startTimer (kInstanceTableTimerMs);
     relay.startTimer (kRelayIntervalMs);
@@ -116,8 +116,10 @@ void ReceiverProcessorBase::prepareToPlay (double sampleRate, int maximumBlockSi
     lookaheadChangesPrepared.store (lookaheadChanges.load (std::memory_order_acquire), std::memory_order_release);
     const auto ms = getLookaheadMs();
     latencyHeldBack.store (false, std::memory_order_release);
-    const auto delay = preparedLookaheadSamples (ms, sampleRate, maximumBlockSize, kReceiverLookaheadCapBlocks);
-    delayLine.prepare (delay, largestReportableLookaheadSamples (sampleRate));
+    // Every later report of this lookahead's latency keeps to the cap of these blocks.
+    preparedBlockSize.store (std::max (1, maximumBlockSize), std::memory_order_release);
+    const auto delay = preparedLookaheadSamples (ms, sampleRate, maximumBlockSize);
+    delayLine.prepare (delay, largestReportableLookaheadSamples (sampleRate, maximumBlockSize));
     busLink.prepare (sampleRate, delayLine.getDelaySamples());
     busLink.setLookaheadMs (ms);
     reportLatency (delay);
@@ -251,7 +253,7 @@ void ReceiverProcessorBase::handleAsyncUpdate()
         return;
     }
     latencyHeldBack.store (false, std::memory_order_release);
-    reportLatency (idleLookaheadSamples (ms, getSampleRate()));
+    reportLatency (reportedLookaheadSamples (ms, getSampleRate(), preparedBlockSize.load (std::memory_order_acquire)));
 }
 
 void ReceiverProcessorBase::timerCallback()

@@ -49,10 +49,11 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    // Clamps to 0..1000 ms, tells the instance table and reports the latency at once; the delay
-    // line takes the new length at its next block, the saved state at the next save. The host is
-    // not told that the state changed: the lookahead follows the receivers, whose own states hold
-    // the user's choice, and is taken from them again whenever the send stops.
+    // Clamps to 0..1000 ms, tells the instance table and reports the latency (capped as the last
+    // prepare caps it) at once; the delay line takes the new length at its next block, the saved
+    // state at the next save. The host is not told that the state changed: the lookahead follows
+    // the receivers, whose own states hold the user's choice, and is taken from them again
+    // whenever the send stops.
     void setLookaheadMs (int ms);
     int getCurrentLookaheadMs() const noexcept { return currentLookaheadMs.load (std::memory_order_acquire); }
 
@@ -101,6 +102,9 @@ private:
     // A loaded state brought a lookahead whose latency waits for the message thread, and while the
     // transport plays for it to stop.
     std::atomic<bool> latencyHeldBack { false };
+    // max(1, the block size) of the last prepareToPlay, 0 before the first: the lookahead's delay
+    // never exceeds kLookaheadCapBlocks of it, whenever it is reported.
+    std::atomic<int> preparedBlockSize { 0 };
     bool listening = false;
 
     static_assert (std::atomic<int32_t>::is_always_lock_free && std::atomic<uint32_t>::is_always_lock_free);

@@ -29,25 +29,32 @@ TEST (LookaheadLatency, MillisecondsToSamplesRoundsHalvesToEven)
         EXPECT_EQ (lookaheadMsToSamples (c.ms, c.rate), c.samples) << c.ms << " ms at " << c.rate;
 }
 
-TEST (LookaheadLatency, ReceiversCapAtTwoHundredFortyBlocksSendsDoNot)
+TEST (LookaheadLatency, PreparedDelayIsCappedAtTwoHundredFortyBlocks)
 {
-    const struct { int ms; double rate; int block; std::optional<int> cap; int64_t samples; } cases[] = {
-        { 500, 48000.0, 512, kReceiverLookaheadCapBlocks, 24000 },
-        { 500, 48000.0, 64, kReceiverLookaheadCapBlocks, 15360 },
-        { 1000, 48000.0, 128, kReceiverLookaheadCapBlocks, 30720 },
-        { 1000, 48000.0, 512, kReceiverLookaheadCapBlocks, 48000 },
-        { 1000, 48000.0, 0, kReceiverLookaheadCapBlocks, 240 },   // block size 0 counts as 1
-        { 1000, 48000.0, 64, std::nullopt, 48000 },
-        { 200, 0.0, 512, kReceiverLookaheadCapBlocks, 0 },
+    const struct { int ms; double rate; int block; int64_t samples; } cases[] = {
+        { 500, 48000.0, 512, 24000 },
+        { 500, 48000.0, 64, 15360 },
+        { 1000, 48000.0, 128, 30720 },
+        { 1000, 48000.0, 512, 48000 },
+        { 1000, 96000.0, 256, 61440 },
+        { 1000, 48000.0, 0, 240 },   // block size 0 counts as 1
+        { 200, 0.0, 512, 0 },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (preparedLookaheadSamples (c.ms, c.rate, c.block, c.cap), c.samples)
-            << c.ms << " ms, block " << c.block;
+        EXPECT_EQ (preparedLookaheadSamples (c.ms, c.rate, c.block), c.samples) << c.ms << " ms, block " << c.block;
 }
 
-TEST (LookaheadLatency, IdleLatencyIsUncappedWithTheFallbackRate)
+TEST (LookaheadLatency, ReportedLatencyKeepsToTheLastPreparedCap)
 {
-    EXPECT_EQ (idleLookaheadSamples (200, 44100.0), 8820);
-    EXPECT_EQ (idleLookaheadSamples (1000, 0.0), 48000);
-    EXPECT_EQ (idleLookaheadSamples (1000, -1.0), 48000);
+    const struct { int ms; double rate; int preparedBlock; int64_t samples; } cases[] = {
+        { 200, 44100.0, 512, 8820 },
+        { 1000, 0.0, 0, 48000 },     // no prepare yet: the fallback rate, nothing to cap by
+        { 1000, -1.0, 0, 48000 },
+        { 1000, 48000.0, 128, 30720 },
+        { 1000, 48000.0, 1024, 48000 },
+        { 500, 44100.0, 64, 15360 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (reportedLookaheadSamples (c.ms, c.rate, c.preparedBlock), c.samples)
+            << c.ms << " ms at " << c.rate << ", prepared block " << c.preparedBlock;
 }

@@ -179,7 +179,7 @@ TEST (FirstGenerationReceiver, LatencyWithTheTwoHundredFortyBlockCap)
         KestrovaReceiverAudioProcessor p;
         setPlain (p.parameters, "lookahead", 5.0f);
         p.handleAsyncUpdate();
-        EXPECT_EQ (p.getLatencySamples(), 48000); // idle: uncapped at once
+        EXPECT_EQ (p.getLatencySamples(), 48000); // before any prepare: no block size to cap by
         prepare (p, 48000.0, c.block);
         EXPECT_EQ (p.getLatencySamples(), c.latency);
         EXPECT_EQ (p.getDelayLine().getDelaySamples(), c.latency);
@@ -296,18 +296,18 @@ void delayFollowsEveryLatencyReport()
         expectDelay (4800, "changed while blocks arrive");
     }
 
-    // Stopped (the last block a second ago): 1000 ms is reported uncapped, beyond 240 blocks of
-    // 128, and the ring prepared for 128-sample blocks holds it.
+    // Stopped (the last block a second ago): 1000 ms is reported at once, capped at 240 blocks
+    // of 128 as the prepare caps it.
     p.lastProcessTimeMs.store (juce::Time::getMillisecondCounter() - 1000);
     setPlain (p.parameters, "lookahead", 5.0f);
     p.handleAsyncUpdate();
     play();
-    expectDelay (48000, "changed while stopped");
+    expectDelay (30720, "changed while stopped");
 
-    // A host that does prepare again gets the capped delay, as it always did.
-    prepare (p, 48000.0, 128);
+    // A host that prepares again with larger blocks gets the whole lookahead back.
+    prepare (p, 48000.0, 512);
     play();
-    expectDelay (30720, "prepared again");
+    expectDelay (48000, "prepared again with larger blocks");
 }
 } // namespace
 
@@ -320,9 +320,8 @@ TEST (Receivers, DelayFollowsEveryLatencyReportWithoutAnotherPrepare)
 namespace
 {
 // A host opening a project restores the state and prepares in one go on its own thread, before
-// the plug-in's message thread runs what the restore queued: the prepared latency, capped at 240
-// blocks, stands. A newer change of lookahead, or a newer restore, is still reported at once while
-// stopped, uncapped.
+// the plug-in's message thread runs what the restore queued: the prepared latency stands. A newer
+// change of lookahead, or a newer restore, is still reported at once while stopped.
 template <typename Processor>
 void restoreThenPrepareKeepsTheCap()
 {
@@ -356,9 +355,13 @@ void restoreThenPrepareKeepsTheCap()
         runQueue();
         EXPECT_EQ (p.getLatencySamples(), 4800);
 
+        setPlain (p.parameters, "lookahead", 4.0f); // 500 ms, beyond 240 blocks of 128 too
+        runQueue();
+        EXPECT_EQ (p.getLatencySamples(), 24000);
+
         restore();
         runQueue();
-        EXPECT_EQ (p.getLatencySamples(), 48000);
+        EXPECT_EQ (p.getLatencySamples(), 30720);
     }
 }
 } // namespace
@@ -367,4 +370,69 @@ TEST (Receivers, ARestoreQueuedBeforeAPrepareKeepsThePreparedLatency)
 {
     restoreThenPrepareKeepsTheCap<receiver_edition::KestrovaReceiverAudioProcessor>();
     restoreThenPrepareKeepsTheCap<KestrovaReceiverAudioProcessor>();
+}
+
+namespace
+{
+// A bus slot holds 256 blocks of a send's levels, so the lookahead's delay is at most 240 blocks
+// of the last prepared size, whichever way the lookahead arrives: with the state a host restores
+// before or after its prepare (some hosts prepare first when they open a project), or changed while
+// the transport is stopped. The choice itself stays, and comes back whole with larger blocks.
+template <typename Processor>
+void lookaheadCappedHoweverItArrives()
+{
+    juce::MemoryBlock saved;
+    {
+        Processor p;
+        setPlain (p.parameters, "lookahead", 5.0f); // 1000 ms
+        p.getStateInformation (saved);
+    }
+    enum class Arrival { restoredBeforePrepare, restoredAfterPrepare, changedWhileStopped };
+    const struct { Arrival arrival; const char* name; } arrivals[] = {
+        { Arrival::restoredBeforePrepare, "restored before the prepare" },
+        { Arrival::restoredAfterPrepare, "restored after the prepare" },
+        { Arrival::changedWhileStopped, "changed while stopped" },
+    };
+    const struct { int block; int latency; } blocks[] = { { 64, 15360 }, { 128, 30720 }, { 512, 48000 } };
+
+    for (const auto& a : arrivals)
+        for (const auto& b : blocks)
+        {
+            SCOPED_TRACE (std::string (a.name) + ", blocks of " + std::to_string (b.block));
+            Processor p;
+            const auto runQueue = [&] {
+                test::dispatchPendingMessages();
+                p.runPendingMessageThreadWork();
+            };
+            const auto restore = [&] {
+                p.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+                runQueue();
+            };
+            if (a.arrival == Arrival::restoredBeforePrepare)
+                restore();
+            prepare (p, 48000.0, b.block);
+            if (a.arrival == Arrival::restoredAfterPrepare)
+                restore();
+            if (a.arrival == Arrival::changedWhileStopped)
+            {
+                setPlain (p.parameters, "lookahead", 5.0f);
+                runQueue();
+            }
+
+            juce::AudioBuffer<float> buffer (2, b.block);
+            juce::MidiBuffer midi;
+            buffer.clear();
+            p.processBlock (buffer, midi);
+            EXPECT_EQ (p.getLookaheadMs(), 1000);
+            EXPECT_EQ (p.getLatencySamples(), b.latency);
+            EXPECT_EQ (p.getDelayLine().getDelaySamples(), b.latency);
+            EXPECT_EQ (p.getBusLink().getConnection().lookaheadSamples, b.latency);
+        }
+}
+} // namespace
+
+TEST (Receivers, LookaheadDelayIsCappedAtTwoHundredFortyPreparedBlocksHoweverItArrives)
+{
+    lookaheadCappedHoweverItArrives<receiver_edition::KestrovaReceiverAudioProcessor>();
+    lookaheadCappedHoweverItArrives<KestrovaReceiverAudioProcessor>();
 }

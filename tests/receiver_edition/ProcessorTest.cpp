@@ -208,7 +208,7 @@ TEST (ReceiverEditionProcessor, IdleLookaheadChangeReportsAtOnceRunningOneWaits)
     ASSERT_EQ (p.getLatencySamples(), 4410);
 
     setPlain (p.parameters, "lookahead", 3.0f);
-    p.handleAsyncUpdate(); // no blocks: reported at once, uncapped
+    p.handleAsyncUpdate(); // no blocks: reported at once
     EXPECT_EQ (p.getLatencySamples(), 8820);
 
     juce::AudioBuffer<float> buffer (2, 512);

@@ -2,14 +2,25 @@
 
 #include "tests/e2e/MultiProcessRender.h"
 
+#include <cmath>
 
 namespace kestrova::test
 {
 namespace
 {
 constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 512;
 constexpr int lookaheadMs[] = { 0, 50, 100, 200, 500, 1000 };
+constexpr int capBlocks = 240;
+
+// A track that read its input ahead by the delay: in line with it once the delay has passed.
+void expectInLineAfterTheDelay (const juce::AudioBuffer<float>& in, const juce::AudioBuffer<float>& out, int delay)
+{
+    ASSERT_EQ (in.getNumSamples(), out.getNumSamples());
+
+    for (int c = 0; c < in.getNumChannels(); ++c)
+        for (int n = 0; n < out.getNumSamples(); ++n)
+            ASSERT_EQ (out.getSample (c, n), n < delay ? 0.0f : in.getSample (c, n)) << "channel " << c << " sample " << n;
+}
 } // namespace
 
 const char* bundleLabel (Bundle b)
@@ -32,7 +43,8 @@ std::string pairLabel (Bundle send, Bundle receiver)
 
 int DuckingScenario::lookaheadSamples() const
 {
-    return (int) std::llrint (lookaheadMs[lookaheadChoice] * 0.001 * sampleRate);
+    return (int) std::min<long long> (std::llrint (lookaheadMs[lookaheadChoice] * 0.001 * sampleRate),
+                                      (long long) capBlocks * blockSize);
 }
 
 DuckSettings DuckingScenario::settings() const
@@ -47,12 +59,24 @@ DuckSettings DuckingScenario::settings() const
     return s;
 }
 
+std::vector<std::pair<int, int>> DuckingScenario::phrases() const
+{
+    auto all = laterPhrases;
+    all.insert (all.begin(), { voiceStartBlock, voiceEndBlock });
+    return all;
+}
+
 std::vector<bool> DuckingScenario::loudSendBlocks() const
 {
-    std::vector<bool> loud ((size_t) ((numSamples() + blockSize - 1) / blockSize), false);
+    const int blocks = (numSamples() + blockSize - 1) / blockSize;
+    // The model counts whole blocks: a read-ahead of part of a block would split the voice's.
+    const int ahead = readsAhead() ? lookaheadSamples() / blockSize : 0;
+    EXPECT_TRUE (! readsAhead() || lookaheadSamples() % blockSize == 0) << "read ahead by whole blocks only";
+    std::vector<bool> loud ((size_t) blocks, false);
 
-    for (int k = voiceStartBlock; k < voiceEndBlock; ++k)
-        loud[(size_t) k] = true;
+    for (auto [start, end] : phrases())
+        for (int k = std::max (0, start - ahead); k < std::min (blocks, end - ahead); ++k)
+            loud[(size_t) k] = true;
 
     return loud;
 }
@@ -103,16 +127,20 @@ juce::var DuckingScenario::toJson() const
         return list ({ p });
     };
 
-    const double on = voiceStartBlock * blockSize / sampleRate, off = voiceEndBlock * blockSize / sampleRate;
+    juce::Array<juce::var> segments;
+
+    for (auto [start, end] : phrases())
+        segments.add (list ({ start * blockSize / sampleRate, end * blockSize / sampleRate }));
+
     auto root = obj ({
         { "sampleRate", sampleRate }, { "blockSize", blockSize }, { "seconds", seconds },
         { "passes", passes }, { "settleMs", settleMs }, { "startSample", startSample },
         { "prepareAgain", prepareAgain }, { "stoppedProcessingMs", stoppedProcessingMs }, { "playHead", playHead },
-        { "realtime", realtime }, { "paced", false },
+        { "realtime", realtime }, { "paced", false }, { "latencyCompensation", latencyCompensation },
         { "tracks", list ({
               obj ({ { "name", "voice" },
                      { "input", obj ({ { "type", "sine" }, { "frequency", 1000 }, { "levelDb", -12 },
-                                       { "segments", list ({ list ({ on, off }) }) } }) },
+                                       { "segments", segments } }) },
                      { "plugins", plugin (send, sendParams, "voice", sendStoppedChanges, {}) },
                      { "inputCopy", "voice_in.wav" }, { "output", "voice_out.wav" } }),
               obj ({ { "name", "music" },
@@ -155,13 +183,41 @@ void expectAlignedWithLookahead (const DuckingRender& r, const DuckingScenario& 
     const int L = scenario.lookaheadSamples();
     EXPECT_EQ (reportedLatency (r.result.report, "voice", 0, pass, "latencyPrepared"), L);
     EXPECT_EQ (reportedLatency (r.result.report, "music", 0, pass, "latencyPrepared"), L);
-    expectDelayedCopy (r.voiceIn, r.voiceOut, L);
+
+    if (scenario.readsAhead())
+        expectInLineAfterTheDelay (r.voiceIn, r.voiceOut, L);
+    else
+        expectDelayedCopy (r.voiceIn, r.voiceOut, L);
 
     for (int c = 0; c < r.musicOut.getNumChannels(); ++c)
         for (int n = 0; n < L; ++n)
             ASSERT_EQ (r.musicOut.getSample (c, n), 0.0f) << "channel " << c << " sample " << n;
 
     expectGainFollowsModel (r, scenario);
+}
+
+void expectDuckedThroughEveryPhrase (const DuckingRender& r, const DuckingScenario& scenario)
+{
+    const auto settings = scenario.settings();
+    const int B = scenario.blockSize, L = scenario.lookaheadSamples();
+    const float fullDuck = (float) std::pow (10.0, -settings.amountDb / 20.0);
+    // The release, its 5 ms smoothing and the window's margin of one and a half blocks after the
+    // voice's last block.
+    const int releasedWithin = (int) std::ceil (releaseSamplesFor (settings)) + (int) (0.005 * sampleRate * 6) + 2 * B;
+    const int last = r.musicOut.getNumSamples() - (scenario.readsAhead() ? 0 : L);
+
+    for (auto [start, end] : scenario.phrases())
+    {
+        SCOPED_TRACE ("the phrase from block " + std::to_string (start) + " to " + std::to_string (end));
+
+        for (int t = start * B; t < end * B; ++t)
+            ASSERT_NEAR (r.alignedGainAt (scenario, t), fullDuck, 1.0e-3f) << "ducked while the voice speaks, sample " << t;
+
+        int back = end * B;
+        while (back < last && r.alignedGainAt (scenario, back) < 0.999f)
+            ++back;
+        EXPECT_LT (back - end * B, releasedWithin) << "back at unity " << back - end * B << " samples after the voice";
+    }
 }
 
 void expectDelayedCopy (const juce::AudioBuffer<float>& in, const juce::AudioBuffer<float>& out, int delay)

@@ -13,14 +13,19 @@ namespace kestrova::test
 {
 // One voice track (a 1 kHz sine at -12 dBFS, on for whole blocks) through a send and one music
 // track (a constant -6 dBFS, so output / input is the receiver's gain) through a receiver, on one
-// 48 kHz timeline in 512-sample blocks. The voice track is listed first, so in a one-process
-// render the send writes each block before the receiver reads it.
+// 48 kHz timeline in blocks of 512 samples unless told otherwise. The voice track is listed first,
+// so in a one-process render the send writes each block before the receiver reads it.
 struct DuckingScenario
 {
     Bundle send = Bundle::sendXenra;
     Bundle receiver = Bundle::receiverXenra;
     int lookaheadChoice = 0; // index into OFF, 50, 100, 200, 500, 1000 ms
+    int blockSize = 512;
     int voiceStartBlock = 80, voiceEndBlock = 120; // voice on for blocks [start, end)
+    std::vector<std::pair<int, int>> laterPhrases;  // more voice, each on for blocks [start, end)
+    // "mix" (the host moves each output back by its latency) or "readAhead" (each track reads its
+    // input ahead by its latency and leaves in line; see the host's latencyCompensation).
+    juce::String latencyCompensation = "mix";
     double seconds = 2.5;
     int passes = 1;
     int settleMs = 0;
@@ -58,8 +63,14 @@ struct DuckingScenario
     }
 
     DuckSettings settings() const;
+    // The delay both plug-ins apply: the lookahead, at most 240 blocks (a bus slot holds 256).
     int lookaheadSamples() const;
     int numSamples() const { return (int) std::lround (seconds * 48000.0); }
+    bool readsAhead() const { return latencyCompensation == "readAhead"; }
+    // The voice's phrases as [start, end) in blocks of the input's timeline.
+    std::vector<std::pair<int, int>> phrases() const;
+    // Per block of the send, whether the bus entry it writes carries the voice: with readAhead the
+    // send reads the voice one latency ahead of the position it stamps.
     std::vector<bool> loudSendBlocks() const;
 
     juce::var toJson() const;
@@ -72,6 +83,11 @@ struct DuckingRender
 
     // The receiver's linear gain per output sample (output over the constant input).
     float gainAt (int n) const { return musicOut.getSample (0, n) / musicIn.getSample (0, 0); }
+    // The gain on the music at sample t of the input's timeline, as the host lines the tracks up.
+    float alignedGainAt (const DuckingScenario& scenario, int t) const
+    {
+        return gainAt (scenario.readsAhead() ? t : t + scenario.lookaheadSamples());
+    }
     // First sample of the first output block in which the gain drops below unity. (The raised
     // cosine starts so gently that its first few samples still round to unity in float.)
     int firstDuckedBlockStart (int blockSize) const;
@@ -96,6 +112,11 @@ void expectAlignedWithLookahead (const DuckingRender& render, const DuckingScena
 
 // Asserts that out is in delayed by exactly `delay` samples (silence before), on every channel.
 void expectDelayedCopy (const juce::AudioBuffer<float>& in, const juce::AudioBuffer<float>& out, int delay);
+
+// Asserts what a listener hears of every phrase on the lined-up tracks: the music is fully ducked
+// from the phrase's start to its end and back at unity within the release (and the window's
+// margin) after it.
+void expectDuckedThroughEveryPhrase (const DuckingRender& render, const DuckingScenario& scenario);
 
 const char* bundleLabel (Bundle b);
 // "<send>_to_<receiver>", the start of a pair's test name.

@@ -61,6 +61,28 @@ struct TrackState
     const TrackSpec* spec = nullptr;
     juce::AudioBuffer<float> input, output;
     std::vector<std::unique_ptr<PluginSlot>> chain;
+    int readAhead = 0; // with readAhead compensation: the chain's latency at the start of the pass
+
+    // The chain's latency as the host took it at the start of the last pass.
+    int chainLatency() const
+    {
+        int latency = 0;
+
+        for (auto& p : chain)
+            latency += p->latencies.empty() ? 0 : p->latencies.back().prepared;
+
+        return latency;
+    }
+
+    // The input that the block at `offset` reads, `readAhead` samples on (silence past the end).
+    void readInput (int offset, int n)
+    {
+        const auto from = (juce::int64) offset + readAhead, end = (juce::int64) input.getNumSamples();
+
+        for (int c = 0; c < output.getNumChannels(); ++c)
+            for (int i = 0; i < n; ++i)
+                output.setSample (c, offset + i, from + i < end ? input.getSample (c, (int) (from + i)) : 0.0f);
+    }
 };
 
 // The order in which `count` participants take their turn in one block: identity without a seed,
@@ -599,6 +621,7 @@ private:
         for (auto& t : tracks)
         {
             t->output.makeCopyOf (t->input, true);
+            t->readAhead = scenario.latencyCompensation == LatencyCompensation::readAhead ? t->chainLatency() : 0;
 
             for (auto& p : t->chain)
                 p->nextChange = 0;
@@ -626,6 +649,10 @@ private:
             for (auto index : blockOrder (globalBlock, (int) tracks.size(), scenario.shuffleSeed, 2))
             {
                 auto& t = *tracks[(size_t) index];
+
+                if (t.readAhead != 0)
+                    t.readInput (offset, n);
+
                 juce::AudioBuffer<float> block (t.output.getArrayOfWritePointers(), t.output.getNumChannels(), offset, n);
                 playHead.setPosition (scenario.startSample + offset);
 
@@ -681,15 +708,10 @@ private:
     {
         std::vector<RenderedTrack> list;
 
+        // A track that read ahead left in line already.
         for (auto& t : tracks)
-        {
-            int latency = 0;
-
-            for (auto& p : t->chain)
-                latency += p->latencies.empty() ? 0 : p->latencies.back().prepared;
-
-            list.push_back ({ t->spec->name, &t->input, &t->output, latency });
-        }
+            list.push_back ({ t->spec->name, &t->input, &t->output,
+                              scenario.latencyCompensation == LatencyCompensation::readAhead ? 0 : t->chainLatency() });
 
         return list;
     }

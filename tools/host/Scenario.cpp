@@ -173,6 +173,15 @@ PlayHeadKind parsePlayHead (const juce::var& v)
     return (bool) v ? PlayHeadKind::transport : PlayHeadKind::none;
 }
 
+LatencyCompensation parseLatencyCompensation (const juce::var& v)
+{
+    if (v.toString() == "mix")
+        return LatencyCompensation::mix;
+    if (v.toString() == "readAhead")
+        return LatencyCompensation::readAhead;
+    fail ("latencyCompensation must be \"mix\" or \"readAhead\"");
+}
+
 PlotSpec parsePlot (const juce::var& o, const juce::File& base)
 {
     PlotSpec p;
@@ -226,6 +235,7 @@ Scenario loadScenario (const juce::File& file)
     s.prepareAgain = root.getProperty ("prepareAgain", s.prepareAgain);
     s.settleMs = root.getProperty ("settleMs", s.settleMs);
     s.stoppedProcessingMs = root.getProperty ("stoppedProcessingMs", s.stoppedProcessingMs);
+    s.latencyCompensation = parseLatencyCompensation (root.getProperty ("latencyCompensation", "mix"));
 
     if (const auto await = root.getProperty ("awaitLatency", {}); await.isObject())
         s.awaitLatency = LatencyAwait { await.getProperty ("beforePass", 0), await.getProperty ("samples", 0) };

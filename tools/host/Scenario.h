@@ -102,6 +102,15 @@ enum class PlayHeadKind
     clock      // a live host's without a transport: the position and its clock (the host's time) only
 };
 
+// How the host keeps tracks with different latencies in line.
+enum class LatencyCompensation
+{
+    mix,      // every plug-in reads its input at the play head; the mix moves each track back by
+              // its latency
+    readAhead // each track reads its input ahead by its latency while the play head shows the
+              // transport's position, so its output leaves in line (as some DAWs do)
+};
+
 // A latency the stopped stretch before a pass waits for (see stoppedProcessingMs).
 struct LatencyAwait
 {
@@ -127,6 +136,7 @@ struct Scenario
                                     // stopped (silence, position frozen) from the first prepare on,
                                     // for at least this long before the first pass and after each
                                     // pass, settle times included, as most DAWs do
+    LatencyCompensation latencyCompensation = LatencyCompensation::mix; // "mix" or "readAhead"
     std::optional<LatencyAwait> awaitLatency; // the stretch before that pass also lasts until every
                                               // plug-in reports this latency (a minute at most)
     std::vector<TrackSpec> tracks;

@@ -225,6 +225,21 @@ TEST (HeldLookup, AModuleUnloadedBeforeItsLookupReturnsLeavesTheLookupItsLibrary
     EXPECT_EQ (host.process->exitCode(), 0) << host.output;
 }
 
+// A host process forks while its report's name lookup is held, and the child calls exit() (not
+// _exit), as a host's helper process may. The child has none of the report's threads (a fork
+// copies only the forking thread), so its exit must not wait for them: it ends by itself, however
+// long the parent's lookup is held. (The probe host gives it half a minute, where milliseconds
+// do.)
+TEST (HeldLookup, AForkedChildThatCallsExitEnds)
+{
+    ProbeHost host (probeFolder ("fork"), "fork", heldLookupUrl.toStdString());
+    ASSERT_NE (host.process, nullptr);
+    ASSERT_TRUE (host.waitUntilEnded());
+    host.process->readRest (host.output);
+    EXPECT_NE (host.output.find ("child exited 7\n"), std::string::npos) << host.output;
+    EXPECT_EQ (host.process->exitCode(), 0) << host.output;
+}
+
 // A host process that ends while a report is held where no cancel reaches it (a plug-in scanner
 // ending right after its scan). The module's static objects go at exit and the C library then
 // cleans up the libraries a report is inside: the exit waits for the report, and the process ends

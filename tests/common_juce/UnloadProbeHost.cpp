@@ -37,6 +37,13 @@
 //         running" when it had not ended after half a minute: it is killed then); then lets the
 //         lookup return, shuts the framework down and returns from main.
 //
+//     update_unload_probe_host PROBE.so FOLDER ended URL
+//         starts a report against URL, or with "none" one that ends before it makes any request
+//         (its machine has no identifier), and waits until the report's threads are gone; then
+//         shuts the framework down, unloads the module and says whether the module and the
+//         network library are still mapped ("module unloaded", "network library unloaded", or
+//         "... loaded"), and returns from main.
+//
 // The lookup of heldName never answers by itself, as with a name server that takes queries and
 // never replies: it says "lookup held" and returns (finding nothing) only once the file
 // "release-lookup" exists in FOLDER, or the program lets it go.
@@ -48,6 +55,7 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <limits>
+#include <link.h>
 #include <netdb.h>
 #include <poll.h>
 #include <signal.h>
@@ -123,6 +131,25 @@ std::string waitForChild (pid_t child)
     ::kill (child, SIGKILL);
     ::waitpid (child, &status, 0);
     return "child still running";
+}
+
+bool isMapped (const char* path)
+{
+    void* handle = ::dlopen (path, RTLD_NOW | RTLD_NOLOAD);
+
+    if (handle != nullptr)
+        ::dlclose (handle);
+
+    return handle != nullptr;
+}
+
+// Whether any libcurl is mapped into the process, under whatever name the module brought it in.
+bool isNetworkLibraryMapped()
+{
+    return ::dl_iterate_phdr ([] (dl_phdr_info* info, size_t, void*)
+                              { return info->dlpi_name != nullptr && std::strstr (info->dlpi_name, "/libcurl") != nullptr ? 1 : 0; },
+                              nullptr)
+        != 0;
 }
 
 // The longest wait asked of select or poll while recording, in ms; no limit counts as the most.
@@ -365,6 +392,44 @@ int main (int argc, char** argv)
         say (waitForChild (child));
         lookupLetGo = true;
         shutdown();
+        return 0;
+    }
+
+    if (mode == "ended")
+    {
+        if (argument == "none")
+        {
+            const auto launch = reinterpret_cast<void (*) (const char*, bool)> (::dlsym (module, "probeLaunchHeld"));
+
+            if (launch == nullptr)
+                return 3;
+
+            // Released before it is held: the report finds no identifier at once.
+            if (auto* file = std::fopen ((folder + "/release").c_str(), "w"))
+                std::fclose (file);
+
+            launch (folder.c_str(), false);
+        }
+        else
+        {
+            const auto launch = reinterpret_cast<void (*) (const char*, const char*, int)> (::dlsym (module, "probeLaunch"));
+
+            if (launch == nullptr)
+                return 3;
+
+            launch (argument.c_str(), (folder + "/appdata").c_str(), tenMinutesMs);
+        }
+
+        while (threadsInProcess() > threadsBefore)
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+
+        shutdown();
+
+        if (::dlclose (module) != 0)
+            return 4;
+
+        say (isMapped (argv[1]) ? "module loaded" : "module unloaded");
+        say (isNetworkLibraryMapped() ? "network library loaded" : "network library unloaded");
         return 0;
     }
 

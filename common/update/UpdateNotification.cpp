@@ -1,4 +1,5 @@
 #include "common/update/UpdateNotification.h"
+#include "platform/ProcessEnvironment.h"
 
 #include <juce_events/juce_events.h>
 
@@ -80,8 +81,10 @@ struct StopAtFrameworkShutdown : juce::DeletedAtShutdown
 // report is inside are cleaned up only after this object has stopped the report and waited for it
 // (however long the service stalls the request, it sees the stop between waits of at most 100 ms:
 // cmake/juce-patches/40-curl-waits-see-cancel.patch; nor is a name lookup still running waited
-// for: 50-curl-lookups-not-waited-for.patch). Windows ends every other thread before it tells the
-// modules of the exit, and its report threads hold their module.
+// for: 50-curl-lookups-not-waited-for.patch). A child forked from the process has none of the
+// report's threads (a fork copies only the forking thread), so its exit waits for nothing. Windows
+// ends every other thread before it tells the modules of the exit, and its report threads hold
+// their module.
 struct WaitForTheReportAtExit
 {
     // A library that registers its clean-up when first used is used here first, before this
@@ -98,9 +101,14 @@ struct WaitForTheReportAtExit
     ~WaitForTheReportAtExit()
     {
        #if ! JUCE_WINDOWS
-        moduleLauncher().stopAndWait();
+        if (platform::currentProcessId() == madeIn)
+            moduleLauncher().stopAndWait();
        #endif
     }
+
+   #if ! JUCE_WINDOWS
+    const int madeIn = platform::currentProcessId();
+   #endif
 };
 } // namespace
 

@@ -225,6 +225,75 @@ TEST (HeldLookup, AModuleUnloadedBeforeItsLookupReturnsLeavesTheLookupItsLibrary
     EXPECT_EQ (host.process->exitCode(), 0) << host.output;
 }
 
+// A host process forks while its report's name lookup is held, and the child calls exit() (not
+// _exit), as a host's helper process may. The child has none of the report's threads (a fork
+// copies only the forking thread), so its exit must not wait for them: it ends by itself, however
+// long the parent's lookup is held. (The probe host gives it half a minute, where milliseconds
+// do.)
+TEST (HeldLookup, AForkedChildThatCallsExitEnds)
+{
+    ProbeHost host (probeFolder ("fork"), "fork", heldLookupUrl.toStdString());
+    ASSERT_NE (host.process, nullptr);
+    ASSERT_TRUE (host.waitUntilEnded());
+    host.process->readRest (host.output);
+    EXPECT_NE (host.output.find ("child exited 7\n"), std::string::npos) << host.output;
+    EXPECT_EQ (host.process->exitCode(), 0) << host.output;
+}
+
+// How a report ended before its module was unloaded: it made no request (machine without an
+// identifier), or its request's name was found and the server it reached let it go.
+enum class ReportEnd
+{
+    noRequest,
+    afterTheLookup
+};
+
+void PrintTo (ReportEnd end, std::ostream* out)
+{
+    *out << (end == ReportEnd::noRequest ? "no request" : "after the lookup");
+}
+
+class EndedReport : public ::testing::TestWithParam<ReportEnd>
+{
+};
+
+// No lookup of the network library's runs on, so nothing keeps the library loaded: it goes with
+// the module (kept, it would take some 4 MB until the host quits). The exit's set-up stream, made
+// at the first report of a process and freed before any request, does not count as one.
+TEST_P (EndedReport, TheNetworkLibraryIsUnloadedWithTheModule)
+{
+    std::optional<test::StallingLoopbackServer> server;
+
+    if (GetParam() == ReportEnd::afterTheLookup)
+    {
+        server.emplace (StallPhase::responseHeaders);
+        ASSERT_TRUE (server->isRunning());
+    }
+
+    ProbeHost host (probeFolder ("ended"), "ended", server.has_value() ? server->baseUrl().toStdString() : "none");
+    ASSERT_NE (host.process, nullptr);
+
+    if (server.has_value())
+    {
+        ASSERT_TRUE (server->waitUntilHolding (watchdogMs));
+        server->release();
+    }
+
+    ASSERT_TRUE (host.waitUntilEnded());
+    host.process->readRest (host.output);
+    ASSERT_EQ (host.process->exitCode(), 0) << host.output;
+    EXPECT_NE (host.output.find ("module unloaded"), std::string::npos) << host.output;
+    EXPECT_NE (host.output.find ("network library unloaded"), std::string::npos) << host.output;
+}
+
+std::string reportEndName (const ::testing::TestParamInfo<ReportEnd>& info)
+{
+    return info.param == ReportEnd::noRequest ? "NoRequest" : "AfterTheLookup";
+}
+
+INSTANTIATE_TEST_SUITE_P (Unload, EndedReport, ::testing::Values (ReportEnd::noRequest, ReportEnd::afterTheLookup),
+                          reportEndName);
+
 // A host process that ends while a report is held where no cancel reaches it (a plug-in scanner
 // ending right after its scan). The module's static objects go at exit and the C library then
 // cleans up the libraries a report is inside: the exit waits for the report, and the process ends

@@ -30,20 +30,38 @@
 //         later lets the lookup return, waits until its thread is gone ("threads ended") and
 //         returns from main.
 //
+//     update_unload_probe_host PROBE.so FOLDER fork URL
+//         starts a report against URL whose name lookup is held (below) and, once it is held,
+//         forks; the child calls exit() at once, as a host's helper process may. Says how the
+//         child ended ("child exited CODE", "child killed by signal SIGNAL", or "child still
+//         running" when it had not ended after half a minute: it is killed then); then lets the
+//         lookup return, shuts the framework down and returns from main.
+//
+//     update_unload_probe_host PROBE.so FOLDER ended URL
+//         starts a report against URL, or with "none" one that ends before it makes any request
+//         (its machine has no identifier), and waits until the report's threads are gone; then
+//         shuts the framework down, unloads the module and says whether the module and the
+//         network library are still mapped ("module unloaded", "network library unloaded", or
+//         "... loaded"), and returns from main.
+//
 // The lookup of heldName never answers by itself, as with a name server that takes queries and
 // never replies: it says "lookup held" and returns (finding nothing) only once the file
 // "release-lookup" exists in FOLDER, or the program lets it go.
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <dlfcn.h>
 #include <limits>
+#include <link.h>
 #include <netdb.h>
 #include <poll.h>
+#include <signal.h>
 #include <string>
 #include <sys/select.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -90,6 +108,49 @@ void say (const std::string& line)
 }
 
 constexpr int tenMinutesMs = 600000;
+
+// A child's exit takes milliseconds: one still running after this never ends by itself.
+constexpr auto childWatchdog = std::chrono::seconds (30);
+constexpr int childExitCode = 7;
+
+// How the child ended; one still running after the watchdog's time is killed.
+std::string waitForChild (pid_t child)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + childWatchdog;
+    int status = 0;
+
+    while (std::chrono::steady_clock::now() < giveUp)
+    {
+        if (::waitpid (child, &status, WNOHANG) == child)
+            return WIFEXITED (status) ? "child exited " + std::to_string (WEXITSTATUS (status))
+                                      : "child killed by signal " + std::to_string (WTERMSIG (status));
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    }
+
+    ::kill (child, SIGKILL);
+    ::waitpid (child, &status, 0);
+    return "child still running";
+}
+
+bool isMapped (const char* path)
+{
+    void* handle = ::dlopen (path, RTLD_NOW | RTLD_NOLOAD);
+
+    if (handle != nullptr)
+        ::dlclose (handle);
+
+    return handle != nullptr;
+}
+
+// Whether any libcurl is mapped into the process, under whatever name the module brought it in.
+bool isNetworkLibraryMapped()
+{
+    return ::dl_iterate_phdr ([] (dl_phdr_info* info, size_t, void*)
+                              { return info->dlpi_name != nullptr && std::strstr (info->dlpi_name, "/libcurl") != nullptr ? 1 : 0; },
+                              nullptr)
+        != 0;
+}
 
 // The longest wait asked of select or poll while recording, in ms; no limit counts as the most.
 constexpr long noLimit = std::numeric_limits<long>::max();
@@ -303,6 +364,72 @@ int main (int argc, char** argv)
             std::this_thread::sleep_for (std::chrono::milliseconds (5));
 
         say ("threads ended");
+        return 0;
+    }
+
+    if (mode == "fork")
+    {
+        const auto launch = reinterpret_cast<void (*) (const char*, const char*, int)> (::dlsym (module, "probeLaunch"));
+
+        if (launch == nullptr)
+            return 3;
+
+        launch (argument.c_str(), (folder + "/appdata").c_str(), tenMinutesMs);
+
+        while (! lookupEntered.load())
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+
+        const auto child = ::fork();
+
+        // A fork copies only this thread: the child does nothing but exit, as anything else might
+        // wait for a lock that another thread of the parent held.
+        if (child == 0)
+            std::exit (childExitCode);
+
+        if (child < 0)
+            return 5;
+
+        say (waitForChild (child));
+        lookupLetGo = true;
+        shutdown();
+        return 0;
+    }
+
+    if (mode == "ended")
+    {
+        if (argument == "none")
+        {
+            const auto launch = reinterpret_cast<void (*) (const char*, bool)> (::dlsym (module, "probeLaunchHeld"));
+
+            if (launch == nullptr)
+                return 3;
+
+            // Released before it is held: the report finds no identifier at once.
+            if (auto* file = std::fopen ((folder + "/release").c_str(), "w"))
+                std::fclose (file);
+
+            launch (folder.c_str(), false);
+        }
+        else
+        {
+            const auto launch = reinterpret_cast<void (*) (const char*, const char*, int)> (::dlsym (module, "probeLaunch"));
+
+            if (launch == nullptr)
+                return 3;
+
+            launch (argument.c_str(), (folder + "/appdata").c_str(), tenMinutesMs);
+        }
+
+        while (threadsInProcess() > threadsBefore)
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+
+        shutdown();
+
+        if (::dlclose (module) != 0)
+            return 4;
+
+        say (isMapped (argv[1]) ? "module loaded" : "module unloaded");
+        say (isNetworkLibraryMapped() ? "network library loaded" : "network library unloaded");
         return 0;
     }
 

@@ -47,4 +47,15 @@ int64_t largestReportableLookaheadSamples (double sampleRate, int blockSize) noe
 {
     return reportedLookaheadSamples (kLargestLookaheadMs, sampleRate, std::max (1, blockSize));
 }
+
+int64_t LookaheadCap::prepare (int ms, double sampleRate, int blockSize) noexcept
+{
+    preparedBlockSize.store (std::max (1, blockSize), std::memory_order_release);
+    return preparedLookaheadSamples (ms, sampleRate, blockSize);
+}
+
+int64_t LookaheadCap::reported (int ms, double sampleRate) const noexcept
+{
+    return reportedLookaheadSamples (ms, sampleRate, preparedBlockSize.load (std::memory_order_acquire));
+}
 } // namespace kestrova::common

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 namespace kestrova::common
@@ -35,5 +36,20 @@ int64_t reportedLookaheadSamples (int ms, double sampleRate, int preparedBlockSi
 // The largest delay that a latency report can ask of a delay line prepared at this rate and
 // block size.
 int64_t largestReportableLookaheadSamples (double sampleRate, int blockSize) noexcept;
+
+// A processor's lookahead delay, kept to kLookaheadCapBlocks of the block size it was last
+// prepared with, whenever the delay is set. prepare runs on the host's prepare thread, reported on
+// the message thread.
+class LookaheadCap
+{
+public:
+    // Notes the block size; the delay for ms at the prepared rate and block size.
+    int64_t prepare (int ms, double sampleRate, int blockSize) noexcept;
+    // The delay reported outside prepareToPlay (reportedLookaheadSamples with the noted size).
+    int64_t reported (int ms, double sampleRate) const noexcept;
+
+private:
+    std::atomic<int> preparedBlockSize { 0 }; // max(1, block size); 0 before the first prepare
+};
 
 } // namespace kestrova::common

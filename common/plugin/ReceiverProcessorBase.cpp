@@ -60,7 +60,7 @@ void ReceiverProcessorBase::startReceiver (std::initializer_list<const char*> li
         parameters.addParameterListener (id, this);
 
     setSyncEnabled (isOn (syncEnabledParam));
-    reportLatency (reportedLookaheadSamples (getLookaheadMs(), 0.0, preparedBlockSize.load (std::memory_order_acquire)));
+    reportLatency (lookaheadCap.reported (getLookaheadMs(), 0.0));
     busLink.configureInstanceTable (getLookaheadMs());
     startTimer (kInstanceTableTimerMs);
     relay.startTimer (kRelayIntervalMs);
@@ -117,8 +117,7 @@ void ReceiverProcessorBase::prepareToPlay (double sampleRate, int maximumBlockSi
     const auto ms = getLookaheadMs();
     latencyHeldBack.store (false, std::memory_order_release);
     // Every later report of this lookahead's latency keeps to the cap of these blocks.
-    preparedBlockSize.store (std::max (1, maximumBlockSize), std::memory_order_release);
-    const auto delay = preparedLookaheadSamples (ms, sampleRate, maximumBlockSize);
+    const auto delay = lookaheadCap.prepare (ms, sampleRate, maximumBlockSize);
     delayLine.prepare (delay, largestReportableLookaheadSamples (sampleRate, maximumBlockSize));
     busLink.prepare (sampleRate, delayLine.getDelaySamples());
     busLink.setLookaheadMs (ms);
@@ -253,7 +252,7 @@ void ReceiverProcessorBase::handleAsyncUpdate()
         return;
     }
     latencyHeldBack.store (false, std::memory_order_release);
-    reportLatency (reportedLookaheadSamples (ms, getSampleRate(), preparedBlockSize.load (std::memory_order_acquire)));
+    reportLatency (lookaheadCap.reported (ms, getSampleRate()));
 }
 
 void ReceiverProcessorBase::timerCallback()

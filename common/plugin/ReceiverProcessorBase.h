@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/dsp/LookaheadDelayLine.h"
+#include "common/dsp/LookaheadLatency.h"
 #include "common/plugin/OneProgram.h"
 #include "common/plugin/ReceiverBusLink.h"
 #include "common/plugin/ReceiverParameters.h"
@@ -140,9 +141,7 @@ private:
     // already applied, with its cap, must not replace the prepared latency.
     std::atomic<uint32_t> lookaheadChanges { 0 };
     std::atomic<uint32_t> lookaheadChangesPrepared { 0 };
-    // max(1, the block size) of the last prepareToPlay, 0 before the first: the lookahead's delay
-    // never exceeds kLookaheadCapBlocks of it, whenever it is reported.
-    std::atomic<int> preparedBlockSize { 0 };
+    LookaheadCap lookaheadCap;
     std::vector<const char*> listened;
     MessageThreadRelay relay { *this };
     bool stopped = false;

@@ -78,8 +78,7 @@ void SendProcessorBase::prepareToPlay (double sampleRate, int maximumBlockSize)
 
     // The receivers cap their delay at the same number of blocks; a send that followed them
     // uncapped would lead the voice further than their window reaches.
-    preparedBlockSize.store (std::max (1, maximumBlockSize), std::memory_order_release);
-    const int64_t delay = preparedLookaheadSamples (getCurrentLookaheadMs(), sampleRate, maximumBlockSize);
+    const int64_t delay = lookaheadCap.prepare (getCurrentLookaheadMs(), sampleRate, maximumBlockSize);
     delayLine.prepare (std::max<int64_t> (delay, 0), largestReportableLookaheadSamples (sampleRate, maximumBlockSize));
     if (delay != getLatencySamples())
         setLatencySamples (static_cast<int> (delay));
@@ -200,7 +199,7 @@ void SendProcessorBase::setLookaheadMs (int ms)
     busLink.setLookaheadMs (v);
     // The live tree is left alone: a host may be copying it for a save on another thread, under a
     // lock this thread does not hold. The value reaches the saved state through the copy below.
-    const auto latency = reportedLookaheadSamples (v, getSampleRate(), preparedBlockSize.load (std::memory_order_acquire));
+    const auto latency = lookaheadCap.reported (v, getSampleRate());
     // The audio takes the reported delay from its next block on: a host need not prepare again.
     delayLine.setDelay (latency);
     if (latency != getLatencySamples())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/dsp/LookaheadDelayLine.h"
+#include "common/dsp/LookaheadLatency.h"
 #include "common/dsp/PeakHoldMeter.h"
 #include "common/plugin/OneProgram.h"
 #include "common/send/SendBusLink.h"
@@ -102,9 +103,7 @@ private:
     // A loaded state brought a lookahead whose latency waits for the message thread, and while the
     // transport plays for it to stop.
     std::atomic<bool> latencyHeldBack { false };
-    // max(1, the block size) of the last prepareToPlay, 0 before the first: the lookahead's delay
-    // never exceeds kLookaheadCapBlocks of it, whenever it is reported.
-    std::atomic<int> preparedBlockSize { 0 };
+    LookaheadCap lookaheadCap;
     bool listening = false;
 
     static_assert (std::atomic<int32_t>::is_always_lock_free && std::atomic<uint32_t>::is_always_lock_free);

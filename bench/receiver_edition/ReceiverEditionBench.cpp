@@ -94,7 +94,8 @@ BENCHMARK (processBlock)
 #if defined(__linux__)
 // Resident memory per receiver instance: counter "residentKbPerReceiver", the growth of the
 // process's resident set over creating, preparing and playing a few blocks through 16 receivers at
-// 64-sample blocks with 1000 ms (all of their memory touched), divided by 16.
+// 64-sample blocks with 1000 ms (all of their memory touched), divided by 16. Run it alone
+// (--benchmark_filter=resident): memory freed by earlier benchmarks would be reused.
 long residentKb()
 {
     long pages = 0, resident = 0;
@@ -116,6 +117,9 @@ void residentMemoryPerReceiver (benchmark::State& state)
     juce::AudioBuffer<float> buffer (2, kBlock);
     juce::MidiBuffer midi;
     double perInstanceKb = 0.0;
+    // One receiver first, outside the count: what the first instance of a process sets up once.
+    kestrova::receiver_edition::KestrovaReceiverAudioProcessor first;
+    first.prepareToPlay (kRate, kBlock);
     for (auto _ : state)
     {
         const auto before = residentKb();

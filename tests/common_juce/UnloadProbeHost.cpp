@@ -258,7 +258,9 @@ extern "C" __attribute__ ((visibility ("default"))) int getaddrinfo (const char*
     return next (node, service, hints, result);
 }
 
-constexpr const char* proxySettings[] = { "http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY" };
+// Every proxy setting that curl reads from the environment.
+constexpr const char* proxySettings[] = { "http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy",
+                                          "ALL_PROXY",  "no_proxy",    "NO_PROXY" };
 
 int main (int argc, char** argv)
 {

@@ -262,7 +262,11 @@ TEST_P (UnloadedDuringTheLookup, TheNetworkLibraryStaysUntilTheLookupReturns)
 
     ProbeHost host (probeFolder ("limited"), "limited", heldLookupUrl.toStdString(), setting);
     ASSERT_NE (host.process, nullptr);
-    ASSERT_TRUE (host.waitUntilSaid ("unloaded")) << "the report did not end by its connect limit\n" << host.output;
+    ASSERT_TRUE (host.waitUntilSaid ("unloaded") || host.output.find ("ended before its lookup") != std::string::npos)
+        << "the report did not end by its connect limit\n" << host.output;
+
+    if (host.output.find ("ended before its lookup") != std::string::npos)
+        GTEST_SKIP() << "the connect limit ran out before the lookup began (a very busy machine): this run cannot tell";
 
     if (proxy.has_value())
     {

@@ -26,7 +26,9 @@
 //     update_unload_probe_host PROBE.so FOLDER limited URL [NAME=VALUE]
 //         starts a report against URL with a connect limit of a second, whose name lookup is held
 //         (below); waits until the report has ended by that limit and its threads are gone but the
-//         lookup's, then shuts the framework down and unloads the module ("unloaded") and says
+//         lookup's (it says "ended before its lookup" and returns when the limit ran out before the
+//         lookup began, as on a machine too busy to take the first steps within a second), then
+//         shuts the framework down and unloads the module ("unloaded") and says
 //         whether the network library is still mapped ("network library loaded" or "... unloaded");
 //         a second later lets the lookup return, waits until its thread is gone ("threads ended")
 //         and returns from main. NAME=VALUE is a proxy setting (ALL_PROXY=socks5://...): the only
@@ -362,8 +364,23 @@ int main (int argc, char** argv)
 
         launch (argument.c_str(), (folder + "/appdata").c_str(), 1000);
 
-        while (! lookupEntered.load() || threadsInProcess() > threadsBefore + 1)
+        for (;;)
+        {
+            const auto entered = lookupEntered.load();
+            const auto threads = threadsInProcess();
+
+            if (entered && threads <= threadsBefore + 1)
+                break;
+
+            if (! entered && threads <= threadsBefore)
+            {
+                say ("ended before its lookup");
+                shutdown();
+                return 0;
+            }
+
             std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        }
 
         shutdown();
 

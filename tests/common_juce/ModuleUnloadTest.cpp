@@ -322,9 +322,10 @@ class EndedReport : public ::testing::TestWithParam<ReportEnd>
 {
 };
 
-// No lookup of the network library's runs on, so nothing keeps the library loaded: it goes with
-// the module (kept, it would take some 4 MB until the host quits). The exit's set-up stream, made
-// at the first report of a process and freed before any request, does not count as one.
+// A request the network library completed leaves none of its lookups running, so nothing keeps
+// the library loaded: it goes with the module (kept, it would take some 4 MB until the host quits).
+// The exit's set-up stream, made at the first report of a process and freed before any request,
+// does not count as a request.
 TEST_P (EndedReport, TheNetworkLibraryIsUnloadedWithTheModule)
 {
     std::optional<test::ScriptedUpdateService> service;

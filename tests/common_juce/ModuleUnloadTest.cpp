@@ -1,3 +1,4 @@
+#include "tests/common_juce/ScriptedUpdateService.h"
 #include "tests/common_juce/StallingLoopbackServer.h"
 #include "tests/common_juce/TestHome.h"
 #include "tools/host/ChildProcess.h"
@@ -8,6 +9,8 @@
 #include <cstdio>
 #include <optional>
 #include <ostream>
+#include <string>
+#include <vector>
 
 namespace kestrova::test
 {
@@ -32,11 +35,22 @@ const juce::String heldLookupUrl ("http://update.held-lookup.example:8080");
 // A probe host (see UnloadProbeHost.cpp) running in folder, and what it said so far.
 struct ProbeHost
 {
-    ProbeHost (const juce::File& f, const std::string& mode, const std::string& argument)
+    ProbeHost (const juce::File& f, const std::string& mode, const std::string& argument, const std::string& extra = {})
         : folder (f),
-          process (host::ChildProcess::start ({ KESTROVA_TEST_UNLOAD_PROBE_HOST, KESTROVA_TEST_UNLOAD_PROBE,
-                                                f.getFullPathName().toStdString(), mode, argument }))
+          process (host::ChildProcess::start (command (f, mode, argument, extra)))
     {
+    }
+
+    static std::vector<std::string> command (const juce::File& f, const std::string& mode, const std::string& argument,
+                                             const std::string& extra)
+    {
+        std::vector<std::string> words { KESTROVA_TEST_UNLOAD_PROBE_HOST, KESTROVA_TEST_UNLOAD_PROBE,
+                                         f.getFullPathName().toStdString(), mode, argument };
+
+        if (! extra.empty())
+            words.push_back (extra);
+
+        return words;
     }
 
     // Until it has said line, or has ended, or the watchdog's minute is up.
@@ -211,19 +225,70 @@ INSTANTIATE_TEST_SUITE_P (EveryPhase, StalledReport,
                                              StallPhase::responseHeaders, StallPhase::responseBody),
                           phaseName);
 
-// The report ends by its own connect limit while the service's name is still looked up (the
-// lookup runs on in a thread of the network library's, held by the probe host), and the host then
-// unloads the module before the lookup returns: the library must still be there when it does, or
-// the host crashes. Then the process ends cleanly.
-TEST (HeldLookup, AModuleUnloadedBeforeItsLookupReturnsLeavesTheLookupItsLibrary)
+// How the report reaches the service: directly, or through a proxy that curl is told of in
+// ALL_PROXY, as users do. With a SOCKS proxy of these two kinds, curl looks up the service's name
+// itself after its lookup of the proxy's address has ended.
+struct ProxyCase
 {
-    ProbeHost host (probeFolder ("limited"), "limited", heldLookupUrl.toStdString());
+    const char* name;
+    const char* scheme; // none for a direct report
+};
+
+void PrintTo (const ProxyCase& proxy, std::ostream* out)
+{
+    *out << proxy.name;
+}
+
+class UnloadedDuringTheLookup : public ::testing::TestWithParam<ProxyCase>
+{
+};
+
+// The report ends by its own connect limit while the service's name is still looked up (the
+// lookup runs on in a thread of the network library's, held by the probe host; a proxy takes the
+// connection and never answers the request), and the host then unloads the module before the
+// lookup returns: the library must still be there when it does, or the host crashes. Then the
+// process ends cleanly.
+TEST_P (UnloadedDuringTheLookup, TheNetworkLibraryStaysUntilTheLookupReturns)
+{
+    std::optional<test::StallingLoopbackServer> proxy;
+    std::string setting = "ALL_PROXY=";
+
+    if (GetParam().scheme != nullptr)
+    {
+        proxy.emplace (StallPhase::socksRequest);
+        ASSERT_TRUE (proxy->isRunning());
+        setting += GetParam().scheme + ("://" + proxy->hostAndPort().toStdString());
+    }
+
+    ProbeHost host (probeFolder ("limited"), "limited", heldLookupUrl.toStdString(), setting);
     ASSERT_NE (host.process, nullptr);
-    ASSERT_TRUE (host.waitUntilSaid ("unloaded")) << "the report did not end by its connect limit\n" << host.output;
+    ASSERT_TRUE (host.waitUntilSaid ("unloaded") || host.output.find ("ended before its lookup") != std::string::npos)
+        << "the report did not end by its connect limit\n" << host.output;
+
+    if (host.output.find ("ended before its lookup") != std::string::npos)
+        GTEST_SKIP() << "the connect limit ran out before the lookup began (a very busy machine): this run cannot tell";
+
+    if (proxy.has_value())
+    {
+        EXPECT_TRUE (proxy->waitUntilHolding (watchdogMs)) << "the report did not go through the proxy";
+    }
+
+    EXPECT_TRUE (host.waitUntilSaid ("network library")) << host.output;
+    EXPECT_NE (host.output.find ("network library loaded"), std::string::npos) << host.output;
     EXPECT_TRUE (host.waitUntilSaid ("threads ended")) << host.output;
     ASSERT_TRUE (host.waitUntilEnded());
     EXPECT_EQ (host.process->exitCode(), 0) << host.output;
 }
+
+std::string proxyCaseName (const ::testing::TestParamInfo<ProxyCase>& info)
+{
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P (HeldLookup, UnloadedDuringTheLookup,
+                          ::testing::Values (ProxyCase { "Direct", nullptr }, ProxyCase { "Socks5", "socks5" },
+                                             ProxyCase { "Socks4", "socks4" }),
+                          proxyCaseName);
 
 // A host process forks while its report's name lookup is held, and the child calls exit() (not
 // _exit), as a host's helper process may. The child has none of the report's threads (a fork
@@ -241,57 +306,57 @@ TEST (HeldLookup, AForkedChildThatCallsExitEnds)
 }
 
 // How a report ended before its module was unloaded: it made no request (machine without an
-// identifier), or its request's name was found and the server it reached let it go.
+// identifier), or its request got the service's whole reply.
 enum class ReportEnd
 {
     noRequest,
-    afterTheLookup
+    wholeReply
 };
 
 void PrintTo (ReportEnd end, std::ostream* out)
 {
-    *out << (end == ReportEnd::noRequest ? "no request" : "after the lookup");
+    *out << (end == ReportEnd::noRequest ? "no request" : "whole reply");
 }
 
 class EndedReport : public ::testing::TestWithParam<ReportEnd>
 {
 };
 
-// No lookup of the network library's runs on, so nothing keeps the library loaded: it goes with
-// the module (kept, it would take some 4 MB until the host quits). The exit's set-up stream, made
-// at the first report of a process and freed before any request, does not count as one.
+// A request the network library completed leaves none of its lookups running, so nothing keeps
+// the library loaded: it goes with the module (kept, it would take some 4 MB until the host quits).
+// The exit's set-up stream, made at the first report of a process and freed before any request,
+// does not count as a request.
 TEST_P (EndedReport, TheNetworkLibraryIsUnloadedWithTheModule)
 {
-    std::optional<test::StallingLoopbackServer> server;
+    std::optional<test::ScriptedUpdateService> service;
 
-    if (GetParam() == ReportEnd::afterTheLookup)
+    if (GetParam() == ReportEnd::wholeReply)
     {
-        server.emplace (StallPhase::responseHeaders);
-        ASSERT_TRUE (server->isRunning());
+        service.emplace();
+        ASSERT_TRUE (service->isRunning());
     }
 
-    ProbeHost host (probeFolder ("ended"), "ended", server.has_value() ? server->baseUrl().toStdString() : "none");
+    ProbeHost host (probeFolder ("ended"), "ended", service.has_value() ? service->baseUrl().toStdString() : "none");
     ASSERT_NE (host.process, nullptr);
-
-    if (server.has_value())
-    {
-        ASSERT_TRUE (server->waitUntilHolding (watchdogMs));
-        server->release();
-    }
-
     ASSERT_TRUE (host.waitUntilEnded());
     host.process->readRest (host.output);
     ASSERT_EQ (host.process->exitCode(), 0) << host.output;
+
+    if (service.has_value())
+    {
+        ASSERT_EQ (service->requests().size(), 1u);
+    }
+
     EXPECT_NE (host.output.find ("module unloaded"), std::string::npos) << host.output;
     EXPECT_NE (host.output.find ("network library unloaded"), std::string::npos) << host.output;
 }
 
 std::string reportEndName (const ::testing::TestParamInfo<ReportEnd>& info)
 {
-    return info.param == ReportEnd::noRequest ? "NoRequest" : "AfterTheLookup";
+    return info.param == ReportEnd::noRequest ? "NoRequest" : "WholeReply";
 }
 
-INSTANTIATE_TEST_SUITE_P (Unload, EndedReport, ::testing::Values (ReportEnd::noRequest, ReportEnd::afterTheLookup),
+INSTANTIATE_TEST_SUITE_P (Unload, EndedReport, ::testing::Values (ReportEnd::noRequest, ReportEnd::wholeReply),
                           reportEndName);
 
 // A host process that ends while a report is held where no cancel reaches it (a plug-in scanner

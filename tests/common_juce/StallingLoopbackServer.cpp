@@ -75,6 +75,7 @@ const char* toString (StallPhase phase)
         case StallPhase::tlsHandshake: return "TLS handshake";
         case StallPhase::responseHeaders: return "response headers";
         case StallPhase::responseBody: return "response body";
+        case StallPhase::socksRequest: return "SOCKS request";
     }
 
     return "?";
@@ -121,7 +122,12 @@ StallingLoopbackServer::~StallingLoopbackServer()
 
 juce::String StallingLoopbackServer::baseUrl() const
 {
-    return (phase == StallPhase::tlsHandshake ? "https" : "http") + juce::String ("://127.0.0.1:") + juce::String (port);
+    return (phase == StallPhase::tlsHandshake ? "https://" : "http://") + hostAndPort();
+}
+
+juce::String StallingLoopbackServer::hostAndPort() const
+{
+    return "127.0.0.1:" + juce::String (port);
 }
 
 bool StallingLoopbackServer::isHolding() const
@@ -179,6 +185,17 @@ void StallingLoopbackServer::serve()
     std::string received;
     char buffer[4096];
     bool done = false;
+
+    if (phase == StallPhase::socksRequest && client >= 0)
+    {
+        holding = true;
+        done = true;
+
+        // A SOCKS 5 client greets first and looks the name up itself only once answered; a
+        // SOCKS 4 client looks it up before it sends anything.
+        if (waitReadable (client) && ::recv (client, buffer, sizeof (buffer), 0) > 0 && buffer[0] == 5)
+            done = ::send (client, "\x05\x00", 2, MSG_NOSIGNAL) == 2;
+    }
 
     while (client >= 0 && ! done && waitReadable (client))
     {

@@ -14,7 +14,9 @@ enum class StallPhase
     accept,          // the connection is never accepted: the listen queue is full
     tlsHandshake,    // accepted, the client's hello read, never answered
     responseHeaders, // the whole request read, nothing answered
-    responseBody     // the reply's headers and the start of its body sent, the rest never
+    responseBody,    // the reply's headers and the start of its body sent, the rest never
+    socksRequest     // a SOCKS proxy: accepted, a SOCKS 5 greeting answered (no authentication),
+                     // the connect request never answered
 };
 
 const char* toString (StallPhase phase);
@@ -33,6 +35,8 @@ public:
 
     // https for the handshake phase, http otherwise.
     juce::String baseUrl() const;
+
+    juce::String hostAndPort() const;
 
     // Waits until a client is held in the phase; false after timeoutMs.
     bool waitUntilHolding (int timeoutMs) const;

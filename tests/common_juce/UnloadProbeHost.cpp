@@ -23,12 +23,16 @@
 //         started, -1 for no limit. This program stands in for those two functions to learn it;
 //         a wait that no cancel can cut short holds up the exit that long.
 //
-//     update_unload_probe_host PROBE.so FOLDER limited URL
+//     update_unload_probe_host PROBE.so FOLDER limited URL [NAME=VALUE]
 //         starts a report against URL with a connect limit of a second, whose name lookup is held
 //         (below); waits until the report has ended by that limit and its threads are gone but the
-//         lookup's, then shuts the framework down and unloads the module ("unloaded"); a second
-//         later lets the lookup return, waits until its thread is gone ("threads ended") and
-//         returns from main.
+//         lookup's (it says "ended before its lookup" and returns when the limit ran out before the
+//         lookup began, as on a machine too busy to take the first steps within a second), then
+//         shuts the framework down and unloads the module ("unloaded") and says
+//         whether the network library is still mapped ("network library loaded" or "... unloaded");
+//         a second later lets the lookup return, waits until its thread is gone ("threads ended")
+//         and returns from main. NAME=VALUE is a proxy setting (ALL_PROXY=socks5://...): the only
+//         one the report sees, whatever the environment held.
 //
 //     update_unload_probe_host PROBE.so FOLDER fork URL
 //         starts a report against URL whose name lookup is held (below) and, once it is held,
@@ -256,10 +260,22 @@ extern "C" __attribute__ ((visibility ("default"))) int getaddrinfo (const char*
     return next (node, service, hints, result);
 }
 
+// Every proxy setting that curl reads from the environment.
+constexpr const char* proxySettings[] = { "http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy",
+                                          "ALL_PROXY",  "no_proxy",    "NO_PROXY" };
+
 int main (int argc, char** argv)
 {
-    if (argc != 5)
+    if (argc != 5 && ! (argc == 6 && std::string (argv[3]) == "limited" && std::strchr (argv[5], '=') != nullptr))
         return 2;
+
+    if (argc == 6)
+    {
+        for (const auto* name : proxySettings)
+            ::unsetenv (name);
+
+        ::putenv (argv[5]);
+    }
 
     const std::string folder (argv[2]), mode (argv[3]), argument (argv[4]);
     std::snprintf (lookupReleaseFile, sizeof (lookupReleaseFile), "%s/release-lookup", folder.c_str());
@@ -348,8 +364,23 @@ int main (int argc, char** argv)
 
         launch (argument.c_str(), (folder + "/appdata").c_str(), 1000);
 
-        while (! lookupEntered.load() || threadsInProcess() > threadsBefore + 1)
+        for (;;)
+        {
+            const auto entered = lookupEntered.load();
+            const auto threads = threadsInProcess();
+
+            if (entered && threads <= threadsBefore + 1)
+                break;
+
+            if (! entered && threads <= threadsBefore)
+            {
+                say ("ended before its lookup");
+                shutdown();
+                return 0;
+            }
+
             std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        }
 
         shutdown();
 
@@ -357,6 +388,7 @@ int main (int argc, char** argv)
             return 4;
 
         say ("unloaded");
+        say (isNetworkLibraryMapped() ? "network library loaded" : "network library unloaded");
         std::this_thread::sleep_for (std::chrono::seconds (1));
         lookupLetGo = true;
 

@@ -34,6 +34,49 @@ float usablePeak (float peak) noexcept
     rangeStart = copiedHead = lowest = freshFrom = runStart = startCount;
     windowValid = false;
     primed = true;
+    if (kept != nullptr)
+        kept->clear();
+    keptFrom = startCount;
+}
+
+[[gnu::cold]] void SlotReadCache::startHistory (SlotHistory* history) noexcept
+{
+    kept = history;
+    if (kept == nullptr)
+        return;
+    kept->owner = this;
+    kept->clear();
+    keptFrom = copiedHead;
+}
+
+void SlotReadCache::keepLeavingEntries (uint64_t newLowest) noexcept
+{
+    // Write numbers never copied are about to be passed over: what came before them is no
+    // longer followed by everything written since, so the history starts again after them.
+    if (newLowest > copiedHead)
+    {
+        kept->clear();
+        keptFrom = newLowest;
+        return;
+    }
+
+    // Their ring places go to newer write numbers: kept as copied, if they were complete then.
+    for (uint64_t n = std::max (lowest, keptFrom); n < newLowest; ++n)
+    {
+        const auto& entry = at (n);
+        if (entry.number == n && entry.state == kComplete)
+            kept->append (n, entry.values.position, entry.values.peak);
+        else
+            kept->appendMissing (n);
+    }
+}
+
+SlotReadCache::Peaks SlotReadCache::olderPeaks (int64_t lo, int64_t hi) const noexcept
+{
+    if (kept == nullptr)
+        return {};
+    const auto older = kept->windowPeaks (lo, hi);
+    return { { older.peak[0], older.peak[1] } };
 }
 
 void SlotReadCache::copy (BusSlot& slot, uint64_t number) noexcept
@@ -65,13 +108,27 @@ void SlotReadCache::copy (BusSlot& slot, uint64_t number) noexcept
     }
 }
 
-void SlotReadCache::update (BusSlot& slot, uint64_t d, uint64_t startCount) noexcept
+void SlotReadCache::update (BusSlot& slot, uint64_t d, uint64_t startCount, int64_t readerPosition) noexcept
 {
     if (! primed || startCount != rangeStart || d < copiedHead)
         reset (startCount);
 
+    // The reader's timeline went back: only what was written since its previous read may belong
+    // to the pass it plays now.
+    if (readerPosition != kUnknownPosition)
+    {
+        if (kept != nullptr && lastReaderPosition != kUnknownPosition && readerPosition < lastReaderPosition)
+        {
+            kept->clear();
+            keptFrom = std::max (keptFrom, copiedHead);
+        }
+        lastReaderPosition = readerPosition;
+    }
+
     // The range a walk back from the head covers: the last 256 write numbers, none below the start.
     const uint64_t newLowest = std::max (startCount, d > kRing ? d - kRing : 0);
+    if (kept != nullptr && newLowest > lowest)
+        keepLeavingEntries (newLowest);
 
     // Entries that were incomplete at an earlier update and are still in range: one more look each.
     // An entry that completes late stays outside the ordered run; the run catches up within a turn.
@@ -300,7 +357,7 @@ struct ReadWindow
 
     // The newest complete entry decides the mode; entries being written or torn are passed over.
     auto& copied = cursor.copied;
-    copied.update (slot, d, cursor.startCount);
+    copied.update (slot, d, cursor.startCount, window.position);
     const auto* newest = copied.newestComplete (slot);
     if (newest == nullptr)
         return {};
@@ -322,7 +379,10 @@ struct ReadWindow
         return { { newest->peak[0], newest->peak[1] } };
     }
 
-    return copied.windowPeaks (slot, window.lo, window.hi);
+    // Entries older than the ring's range, from the history (none without one).
+    const auto ring = copied.windowPeaks (slot, window.lo, window.hi);
+    const auto older = copied.olderPeaks (window.lo, window.hi);
+    return { { std::max (ring.peak[0], older.peak[0]), std::max (ring.peak[1], older.peak[1]) } };
 }
 } // namespace
 
@@ -353,7 +413,9 @@ void readSidechainPeaks (SharedAudioBusConnection& connection, float out[2], int
             if (! slots[static_cast<std::size_t> (k)])
                 continue;
 
-            const auto peaks = readSlotWindow (bus.slots[k], window, connection.cursors[k]);
+            auto& cursor = connection.cursors[k];
+            cursor.copied.useHistory (connection.readerHistory (k));
+            const auto peaks = readSlotWindow (bus.slots[k], window, cursor);
             // Nothing delivered is negative, which the running maximum passes over.
             for (int c = 0; c < 2; ++c)
                 largest[c] = std::max (largest[c], peaks.peak[c]);

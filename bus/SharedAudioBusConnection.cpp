@@ -1,6 +1,7 @@
 #include "bus/SharedAudioBusConnection.h"
 
 #include <chrono>
+#include <new>
 #include <cmath>
 #include <thread>
 
@@ -48,6 +49,12 @@ SharedAudioBusConnection::SharedAudioBusConnection() noexcept
     : segment ("SharedAudioBus_v8", kBusObjectSize)
 {
     attachSharedBus (*this);
+}
+
+void SharedAudioBusConnection::keepReaderHistories() noexcept
+{
+    if (histories == nullptr)
+        histories.reset (new (std::nothrow) SlotHistory[kNumSlots / kReceiverNumbers]);
 }
 
 void attachSharedBus (SharedAudioBusConnection& connection) noexcept

@@ -5,6 +5,7 @@
 #include "bus/SlotReadCache.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace kestrova::bus
@@ -47,6 +48,18 @@ public:
         side counts as different), so the rates need writing before it publishes. */
     bool sampleRateDiffersFrom (double ownRate) const noexcept;
 
+    /** A receiver's: keep a history of what leaves the ring for the one slot it reads per bus
+        number, so that its window reaches back further than a slot holds. Allocates (not on the
+        audio thread); without it, or when the allocation fails, reads see the ring alone. */
+    void keepReaderHistories() noexcept;
+
+    /** The history for slot k (one per bus number, shared by that number's four slots, of which a
+        reader reads one), or null. */
+    SlotHistory* readerHistory (int k) const noexcept
+    {
+        return histories != nullptr && k >= 0 && k < kNumSlots ? &histories[static_cast<std::size_t> (k / kReceiverNumbers)] : nullptr;
+    }
+
     InstanceTableEntry* instanceTable() const noexcept;
     /** Null when unattached or k is out of range. */
     BusSlot* slot (int k) const noexcept
@@ -60,6 +73,10 @@ public:
     int32_t maxBlockSize = 0;
     int32_t lookaheadSamples = 0;
     bool initialisedByThisConnection = false;
+
+private:
+    static constexpr int kReceiverNumbers = 4; // slot k = 4 × bus index + receiver index
+    std::unique_ptr<SlotHistory[]> histories;
 };
 
 /** Attaches the connection to its mapped bus; elects exactly one initialiser of a new bus. */

@@ -14,8 +14,17 @@
 // decide a read (the newest complete one, the largest in the window) has its sequence looked at
 // again first, and when one was overwritten every candidate is. So every read delivers what a walk
 // over the slot itself delivers at that moment, bit for bit.
+//
+// A receiver also gives the copy a history (SlotHistory): entries that leave the ring's range
+// complete are kept there, and the window takes their peaks too. The history keeps only what the
+// reader copied without a break: it starts afresh when the reader fell a whole ring behind (it
+// never saw some entries), at a new start count, and when the reader's own timeline went back (a
+// loop), from the entries written since its previous read, so that a pass before a loop never
+// stands in for the one that plays now. While the ring holds every entry of the window, the
+// history has none in it and a read delivers exactly what the ring gives.
 
 #include "bus/BusLayout.h"
+#include "bus/SlotHistory.h"
 
 #include <cstdint>
 
@@ -25,9 +34,18 @@ namespace kestrova::bus
 class SlotReadCache
 {
 public:
-    /** Brings the copy up to head d for a reader that ignores write numbers below startCount;
-        anything copied for another startCount, or above a head that went back, is dropped. */
-    void update (BusSlot& slot, uint64_t d, uint64_t startCount) noexcept;
+    /** Brings the copy up to head d for a reader at readerPosition (kUnknownPosition: none) that
+        ignores write numbers below startCount; anything copied for another startCount, or above a
+        head that went back, is dropped. */
+    void update (BusSlot& slot, uint64_t d, uint64_t startCount, int64_t readerPosition) noexcept;
+
+    /** The history that keeps what leaves the ring (null: none). Another history, or one that
+        another reader filled, starts empty. */
+    void useHistory (SlotHistory* history) noexcept
+    {
+        if (history != kept || (history != nullptr && history->owner != this))
+            startHistory (history);
+    }
 
     struct Entry
     {
@@ -51,6 +69,9 @@ public:
         (positions known, both bounds included); not delivered when there is none. */
     Peaks windowPeaks (BusSlot& slot, int64_t lo, int64_t hi) noexcept;
 
+    /** The largest peaks of the history's entries whose position lies in [lo, hi]. */
+    Peaks olderPeaks (int64_t lo, int64_t hi) const noexcept;
+
     /** Forgets everything; the next update copies the whole range again. */
     void invalidate() noexcept { primed = false; }
 
@@ -71,6 +92,8 @@ private:
     };
 
     void reset (uint64_t startCount) noexcept;
+    void startHistory (SlotHistory* history) noexcept;
+    void keepLeavingEntries (uint64_t newLowest) noexcept;
     void copy (BusSlot& slot, uint64_t number) noexcept;
     bool stillComplete (BusSlot& slot, uint64_t number) noexcept;
     void markOverwritten (uint64_t number) noexcept;
@@ -100,6 +123,11 @@ private:
     uint64_t windowEnd = 0;
     uint32_t queueHead[2] {};
     uint32_t queueTail[2] {};
+
+    // The history (a receiver's), past the two lines above: its check costs one more.
+    SlotHistory* kept = nullptr;
+    uint64_t keptFrom = 0; // write numbers below it never enter the history
+    int64_t lastReaderPosition = kUnknownPosition;
 
     static constexpr int kIncompleteWords = kRingEntriesPerSlot / 64;
     uint64_t incomplete[kIncompleteWords]; // one bit per ring index in kIncomplete

@@ -14,7 +14,12 @@ int choiceIndex (const juce::RangedAudioParameter* choice) noexcept
     return static_cast<int> (std::nearbyint (finitePlainValue (*choice)));
 }
 
-ReceiverBusLink::ReceiverBusLink() noexcept = default;
+ReceiverBusLink::ReceiverBusLink() noexcept
+{
+    // Several sends on one bus number, or a host that plays its buffers in pieces, write more
+    // entries per block than a slot holds over a long lookahead.
+    connection.keepReaderHistories();
+}
 
 void ReceiverBusLink::prepare (double sampleRate, int delaySamples) noexcept
 {

@@ -1,0 +1,78 @@
+#pragma once
+
+// What a receiver keeps of one slot after the entries left the ring. Several sends on one bus
+// number, or a host that plays its buffers in pieces, write more than one entry per receiver
+// block, so with a long lookahead the window reaches back further than the slot's 256 entries.
+// The reader moves every entry it copied complete into this history as the ring gives up its
+// place, and the window takes the older entries from here.
+//
+// The history is searched in chunks of 64 write numbers, each with the span of its positions and
+// its largest peaks, so a read looks at 64 chunk summaries and the entries of the one or two
+// chunks that straddle the window's edge, instead of thousands of entries.
+
+#include "bus/BusLayout.h"
+
+#include <cstdint>
+#include <limits>
+
+namespace kestrova::bus
+{
+
+class SlotHistory
+{
+public:
+    static constexpr int kCapacity = 4096; // write numbers; a power of two
+    static constexpr int kChunkLength = 64;
+
+    /** Two usable peaks (finite, 0 or more), or none (negative values). */
+    struct Peaks
+    {
+        float peak[2] { -1.0f, -1.0f };
+    };
+
+    SlotHistory() noexcept { clear(); }
+
+    /** Forgets every entry. */
+    void clear() noexcept;
+
+    /** Appends the next write number's entry, whose ring place is about to be taken: its position
+        and usable peaks, or nothing (not complete when last looked at). Write numbers arrive in
+        ascending order with none left out since the last clear; the oldest fall out of the history
+        a chunk at a time once it holds kCapacity of them. */
+    void append (uint64_t number, int64_t position, const float peaks[2]) noexcept;
+    void appendMissing (uint64_t number) noexcept;
+
+    /** The largest peaks per channel of the kept entries with known positions in [lo, hi]. */
+    Peaks windowPeaks (int64_t lo, int64_t hi) const noexcept;
+
+    /** The reader that fills this history; any other reader clears it before use. */
+    const void* owner = nullptr;
+
+private:
+    struct Stored
+    {
+        int64_t position; // kUnknownPosition for an entry that is not kept
+        float peak[2];
+    };
+
+    struct Chunk
+    {
+        uint64_t first = 0; // [first, end): the write numbers this chunk holds
+        uint64_t end = 0;
+        // Span of the known positions and largest peaks; inverted and negative while there is none.
+        int64_t lowestPosition = std::numeric_limits<int64_t>::max();
+        int64_t highestPosition = std::numeric_limits<int64_t>::min();
+        float peak[2] { -1.0f, -1.0f };
+    };
+
+    Chunk& chunkFor (uint64_t number) noexcept;
+
+    // Any kept position lies in [lowestPosition, highestPosition]: a window outside it needs no
+    // look at the chunks.
+    int64_t lowestPosition = 0;
+    int64_t highestPosition = 0;
+    Chunk chunks[kCapacity / kChunkLength];
+    Stored stored[kCapacity] {}; // zeroed at construction, so its pages are in place before any audio
+};
+
+} // namespace kestrova::bus

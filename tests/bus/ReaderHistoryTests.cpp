@@ -1,0 +1,209 @@
+// A receiver's window can reach back further than a slot's 256 entries when several sends share a
+// bus number or a host plays its buffers in pieces: the reader keeps what leaves the ring. Each
+// read is checked against a plain model: the largest peak of every entry written with a position
+// in the window.
+
+#include "bus/BusRing.h"
+#include "tests/bus/BusTestSupport.h"
+
+#include <algorithm>
+#include <vector>
+
+using namespace kestrova::bus;
+
+namespace
+{
+constexpr int32_t kBlock = 64;
+constexpr int64_t kLookahead = 240 * kBlock; // the longest a receiver delays by at this block size
+constexpr float kVoice = 0.9f;
+constexpr float kQuiet = 0.01f;
+
+struct Written
+{
+    int64_t position;
+    float peak;
+};
+
+class ReaderHistoryTest : public kestrova::testing::BusTest
+{
+protected:
+    ReaderHistoryTest()
+    {
+        receiver.keepReaderHistories();
+        secondReceiver.keepReaderHistories();
+    }
+
+    // One host block at position p: each send publishes its block in the given number of pieces
+    // on bus 1; only send 0 speaks, while speaking is true.
+    void publishBlock (int64_t p, int sends, int pieces, bool speaking)
+    {
+        const int32_t piece = kBlock / pieces;
+        for (int s = 0; s < sends; ++s)
+            for (int i = 0; i < pieces; ++i)
+                publish (p + i * piece, piece, s == 0 && speaking ? kVoice : kQuiet);
+    }
+
+    void publish (int64_t position, int32_t numSamples, float peak)
+    {
+        const float peaks[2] = { peak, peak };
+        publishPeaks (sender, 0, position, numSamples, peaks);
+        written.push_back ({ position, peak });
+    }
+
+    static float read (SharedAudioBusConnection& reader, int64_t p)
+    {
+        reader.lookaheadSamples = static_cast<int32_t> (kLookahead);
+        float out[2] {};
+        readSidechainPeaks (reader, out, 2, receiverSlotMask (0), p, kBlock);
+        return out[0];
+    }
+
+    // What a reader that saw every entry delivers: 0 when none lies in the window.
+    float model (int64_t p, std::size_t fromEntry = 0) const
+    {
+        const int64_t tolerance = 3 * kBlock / 2;
+        float largest = 0.0f;
+        for (auto i = fromEntry; i < written.size(); ++i)
+            if (written[i].position >= p - kLookahead - tolerance && written[i].position <= p + tolerance)
+                largest = std::max (largest, written[i].peak);
+        return largest;
+    }
+
+    SharedAudioBusConnection sender, receiver, secondReceiver;
+    SharedAudioBusConnection ringOnly; // a reader without a history, as before there was one
+    std::vector<Written> written;
+};
+} // namespace
+
+TEST_F (ReaderHistoryTest, WindowReachesBackOverItsWholeLookaheadHoweverManyEntriesABlockBrings)
+{
+    struct Case
+    {
+        int sends, pieces;
+    };
+    // Up to 16 entries per block over the 240 blocks of the longest lookahead.
+    for (const auto c : { Case { 1, 1 }, Case { 2, 1 }, Case { 4, 1 }, Case { 4, 4 }, Case { 1, 16 }, Case { 16, 1 } })
+    {
+        SCOPED_TRACE (testing::Message() << c.sends << " sends in " << c.pieces << " pieces");
+        sender.prepareToPlay (48000.0);
+        receiver.prepareToPlay (48000.0);
+        ringOnly.prepareToPlay (48000.0);
+        written.clear();
+
+        int ringFellShort = 0;
+        for (int64_t block = 0; block < 900; ++block)
+        {
+            const auto p = block * kBlock;
+            publishBlock (p, c.sends, c.pieces, block >= 100 && block < 500);
+            ASSERT_EQ (read (receiver, p), model (p)) << "block " << block;
+            ringFellShort += read (ringOnly, p) != model (p) ? 1 : 0;
+        }
+        // The fixture reaches past the ring whenever a block brings more than one entry.
+        EXPECT_EQ (ringFellShort > 0, c.sends * c.pieces > 1);
+    }
+}
+
+TEST_F (ReaderHistoryTest, TwoReceiversOnOneSlotEachKeepTheirOwn)
+{
+    for (int64_t block = 0; block < 600; ++block)
+    {
+        const auto p = block * kBlock;
+        publishBlock (p, 4, 1, block >= 50 && block < 300);
+        ASSERT_EQ (read (receiver, p), model (p)) << "block " << block;
+        // The second one starts late and reads every other block.
+        if (block >= 100 && block % 2 == 0)
+        {
+            ASSERT_EQ (read (secondReceiver, p), model (p, 4 * 100)) << "block " << block;
+        }
+    }
+}
+
+TEST_F (ReaderHistoryTest, EntryOverwrittenBeforeTheReaderCopiedItIsNotTaken)
+{
+    // A writer claims a write number in the voice's stretch and stalls after marking it odd.
+    for (int64_t block = 0; block < 20; ++block)
+    {
+        publishBlock (block * kBlock, 4, 1, false);
+        read (receiver, block * kBlock);
+    }
+    auto& slot = *sender.slot (0);
+    const uint64_t stalled = sharedField (slot.header.writeCount).fetch_add (1);
+    slot.entries[stalled % 256].sequence = 2 * stalled + 1;
+
+    for (int64_t block = 20; block < 200; ++block)
+    {
+        publishBlock (block * kBlock, 4, 1, false);
+        read (receiver, block * kBlock);
+    }
+    // It finishes a whole ring later, on the place of a newer entry the reader already copied.
+    auto& late = slot.entries[stalled % 256];
+    late.hostPosition = 19 * kBlock;
+    late.numSamples = kBlock;
+    late.peak[0] = late.peak[1] = kVoice;
+    sharedField (late.sequence).store (2 * stalled + 2, std::memory_order_release);
+
+    for (int64_t block = 200; block < 230; ++block)
+    {
+        publishBlock (block * kBlock, 4, 1, false);
+        ASSERT_EQ (read (receiver, block * kBlock), kQuiet) << "block " << block;
+    }
+}
+
+TEST_F (ReaderHistoryTest, EntriesTheReaderNeverSawLeaveNothingOlderInTheWindow)
+{
+    // The reader misses more than a ring's worth of entries: what it kept from before them is not
+    // used either, as a reader without a history has nothing from then.
+    for (int64_t block = 0; block < 300; ++block)
+    {
+        const auto p = block * kBlock;
+        publishBlock (p, 4, 1, block < 150);
+        if (block < 150 || block >= 240)
+        {
+            ASSERT_EQ (read (receiver, p), read (ringOnly, p)) << "block " << block;
+        }
+    }
+}
+
+TEST_F (ReaderHistoryTest, AfterALoopOnlyThePassThatPlaysCounts)
+{
+    // A first pass in which the voice speaks, then the timeline goes back into it and the voice
+    // is silent: the first pass's entries at the same positions never duck the second.
+    constexpr int64_t loopStart = 300, loopEnd = 800;
+    for (int64_t block = 0; block < loopEnd; ++block)
+    {
+        const auto p = block * kBlock;
+        publishBlock (p, 4, 1, true);
+        ASSERT_EQ (read (receiver, p), model (p)) << "block " << block;
+    }
+    const auto secondPass = written.size();
+    for (int64_t block = loopStart; block < loopEnd; ++block)
+    {
+        const auto p = block * kBlock;
+        publishBlock (p, 4, 1, false);
+        ASSERT_EQ (read (receiver, p), model (p, secondPass)) << "block " << block;
+    }
+}
+
+TEST_F (ReaderHistoryTest, ANewReceiverNumberStartsAnEmptyHistory)
+{
+    // The receiver reads slot 0, then slot 1 of the same bus number (one history serves both):
+    // for slot 1 only what was written since the change counts.
+    const SlotMask first = receiverSlotMask (0), second = receiverSlotMask (1);
+    float out[2] {};
+    receiver.lookaheadSamples = static_cast<int32_t> (kLookahead);
+    for (int64_t block = 0; block < 400; ++block)
+    {
+        publishBlock (block * kBlock, 4, 1, block < 100);
+        if (block == 200)
+            receiver.reseedCursor (1); // as the receiver does when its number changes
+        readSidechainPeaks (receiver, out, 2, block < 200 ? first : second, block * kBlock, kBlock);
+        if (block == 199)
+        {
+            EXPECT_EQ (out[0], kVoice); // slot 0's history still reaches the voice
+        }
+        if (block >= 200)
+        {
+            ASSERT_EQ (out[0], block == 200 ? 0.0f : kQuiet) << "block " << block;
+        }
+    }
+}

@@ -72,12 +72,14 @@ struct PiecesCase
 {
     Pair pair;
     int blockSize, pieceSize, lookahead;
+    int sends = 1; // on one bus number
 };
 
 std::string caseName (const PiecesCase& c)
 {
-    return pairLabel (c.pair.send, c.pair.receiver) + "_Block" + std::to_string (c.blockSize) + "_In"
-           + std::to_string (c.pieceSize) + "_Lookahead" + (c.lookahead == lookahead1000Ms ? "1000" : "500");
+    return pairLabel (c.pair.send, c.pair.receiver) + (c.sends > 1 ? "_" + std::to_string (c.sends) + "Sends" : "")
+           + "_Block" + std::to_string (c.blockSize) + "_In" + std::to_string (c.pieceSize) + "_Lookahead"
+           + (c.lookahead == lookahead1000Ms ? "1000" : "500");
 }
 
 void PrintTo (const PiecesCase& c, std::ostream* os)
@@ -94,6 +96,8 @@ std::vector<PiecesCase> piecesCases()
         cases.push_back ({ pair, 512, 64, lookahead1000Ms });
         cases.push_back ({ pair, 512, 64, lookahead500Ms });
         cases.push_back ({ pair, 128, 32, lookahead1000Ms }); // capped at 240 blocks of 128
+        // 16 entries per block over the 240 blocks: as many as the receiver is built to reach back over
+        cases.push_back ({ pair, 128, 32, lookahead1000Ms, 4 });
     }
 
     return cases;
@@ -126,6 +130,8 @@ TEST_P (BlockPieces, MusicStaysDuckedToThePhrasesEnd)
     const auto& c = GetParam();
     auto scenario = phraseWithLongLookahead (c.pair.send, c.pair.receiver, c.blockSize, c.lookahead);
     scenario.pieces = c.pieceSize;
+    if (c.sends > 1)
+        scenario.sendBuses.assign ((size_t) c.sends, 0);
 
     ScratchFolder folder;
     const auto r = renderDucking (folder, scenario);

@@ -13,8 +13,9 @@ namespace kestrova::test
 {
 // One voice track (a 1 kHz sine at -12 dBFS, on for whole blocks) through a send and one music
 // track (a constant -6 dBFS, so output / input is the receiver's gain) through a receiver, on one
-// 48 kHz timeline in blocks of 512 samples unless told otherwise. The voice track is listed first,
-// so in a one-process render the send writes each block before the receiver reads it.
+// 48 kHz timeline in blocks of 512 samples unless told otherwise (and silent voice tracks beside
+// the first, see sendBuses). The voice tracks are listed first, so in a one-process render the
+// sends write each block before the receiver reads it.
 struct DuckingScenario
 {
     Bundle send = Bundle::sendXenra;

@@ -81,6 +81,16 @@ std::vector<bool> DuckingScenario::loudSendBlocks() const
     return loud;
 }
 
+juce::String DuckingScenario::voiceTracks() const
+{
+    juce::StringArray names { "voice" };
+
+    for (size_t i = 1; i < sendBuses.size(); ++i)
+        names.add ("voice" + juce::String (i + 1));
+
+    return names.joinIntoString (",");
+}
+
 juce::var DuckingScenario::toJson() const
 {
     const auto s = settings();
@@ -132,21 +142,40 @@ juce::var DuckingScenario::toJson() const
     for (auto [start, end] : phrases())
         segments.add (list ({ start * blockSize / sampleRate, end * blockSize / sampleRate }));
 
+    juce::Array<juce::var> tracks;
+    const auto voiceNames = juce::StringArray::fromTokens (voiceTracks(), ",", {});
+
+    for (int i = 0; i < voiceNames.size(); ++i)
+    {
+        auto params = sendParams.clone();
+        if (! sendBuses.empty())
+            params.getDynamicObject()->setProperty ("bus", sendBuses[(size_t) i]);
+
+        if (i == 0)
+            tracks.add (obj ({ { "name", voiceNames[i] },
+                               { "input", obj ({ { "type", "sine" }, { "frequency", 1000 }, { "levelDb", -12 },
+                                                 { "segments", segments } }) },
+                               { "plugins", plugin (send, params, voiceNames[i], sendStoppedChanges, {}) },
+                               { "inputCopy", "voice_in.wav" }, { "output", "voice_out.wav" } }));
+        else
+            tracks.add (obj ({ { "name", voiceNames[i] }, { "input", obj ({ { "type", "silence" } }) },
+                               { "plugins", plugin (send, params, voiceNames[i], sendStoppedChanges, {}) } }));
+    }
+
+    tracks.add (obj ({ { "name", "music" },
+                       { "input", obj ({ { "type", "dc" }, { "levelDb", -6 } }) },
+                       { "plugins", plugin (receiver, receiverParams, "music", receiverStoppedChanges, receiverPlayingChanges) },
+                       { "inputCopy", "music_in.wav" }, { "output", "music_out.wav" } }));
+
     auto root = obj ({
         { "sampleRate", sampleRate }, { "blockSize", blockSize }, { "seconds", seconds },
         { "passes", passes }, { "settleMs", settleMs }, { "startSample", startSample },
         { "prepareAgain", prepareAgain }, { "stoppedProcessingMs", stoppedProcessingMs }, { "playHead", playHead },
         { "realtime", realtime }, { "paced", false }, { "latencyCompensation", latencyCompensation },
-        { "tracks", list ({
-              obj ({ { "name", "voice" },
-                     { "input", obj ({ { "type", "sine" }, { "frequency", 1000 }, { "levelDb", -12 },
-                                       { "segments", segments } }) },
-                     { "plugins", plugin (send, sendParams, "voice", sendStoppedChanges, {}) },
-                     { "inputCopy", "voice_in.wav" }, { "output", "voice_out.wav" } }),
-              obj ({ { "name", "music" },
-                     { "input", obj ({ { "type", "dc" }, { "levelDb", -6 } }) },
-                     { "plugins", plugin (receiver, receiverParams, "music", receiverStoppedChanges, receiverPlayingChanges) },
-                     { "inputCopy", "music_in.wav" }, { "output", "music_out.wav" } }) }) } });
+        { "tracks", tracks } });
+
+    if (! pieces.isVoid())
+        root.getDynamicObject()->setProperty ("pieces", pieces);
 
     if (awaitLatencyBeforePass >= 0)
         root.getDynamicObject()->setProperty ("awaitLatency", obj ({ { "beforePass", awaitLatencyBeforePass },
@@ -264,7 +293,7 @@ DuckingRender renderDuckingInTwoProcesses (const ScratchFolder& folder, const Du
     const auto file = dir.getChildFile ("scenario.json");
     file.replaceWithText (juce::JSON::toString (scenario.toJson()));
 
-    const auto parts = renderInProcesses (file, { { "voice", {} }, { "music", {} } });
+    const auto parts = renderInProcesses (file, { { scenario.voiceTracks(), {} }, { "music", {} } });
     RenderResult result;
     result.run = parts[0].run.exitCode != 0 ? parts[0].run : parts[1].run;
 

@@ -13,8 +13,9 @@ namespace kestrova::test
 {
 // One voice track (a 1 kHz sine at -12 dBFS, on for whole blocks) through a send and one music
 // track (a constant -6 dBFS, so output / input is the receiver's gain) through a receiver, on one
-// 48 kHz timeline in blocks of 512 samples unless told otherwise. The voice track is listed first,
-// so in a one-process render the send writes each block before the receiver reads it.
+// 48 kHz timeline in blocks of 512 samples unless told otherwise (and silent voice tracks beside
+// the first, see sendBuses). The voice tracks are listed first, so in a one-process render the
+// sends write each block before the receiver reads it.
 struct DuckingScenario
 {
     Bundle send = Bundle::sendXenra;
@@ -49,6 +50,13 @@ struct DuckingScenario
     // report the lookahead's latency (see the host's awaitLatency); -1: no such wait.
     int awaitLatencyBeforePass = -1;
     bool prepareAgain = true; // false: the host prepares once and never again
+    // The bus choice (0 to 3: the bus number less one) of the send on each voice track ("voice",
+    // "voice2", ...). Only the first track's voice speaks; the others are silent, and their sends
+    // publish that silence. Empty: one voice track, whose send takes its number from the counter.
+    std::vector<int> sendBuses;
+    // The host's "pieces": every block played in process calls of these sizes (a number or a list)
+    // while the plug-ins stay prepared with blockSize; void: whole blocks.
+    juce::var pieces;
     // Folders for the plug-ins' states ("voice.state", "music.state"): written once the last pass
     // has settled, or restored after the first prepare.
     juce::File saveStatesTo, restoreStatesFrom;
@@ -72,6 +80,9 @@ struct DuckingScenario
     // Per block of the send, whether the bus entry it writes carries the voice: with readAhead the
     // send reads the voice one latency ahead of the position it stamps.
     std::vector<bool> loudSendBlocks() const;
+
+    // The voice tracks' names, joined by commas (what --only takes).
+    juce::String voiceTracks() const;
 
     juce::var toJson() const;
 };

@@ -11,12 +11,6 @@ using namespace kestrova::test;
 
 namespace
 {
-juce::File probeBundle()
-{
-    // Name.vst3/Contents/<arch>/Name.so
-    return juce::File (KESTROVA_SNAPSHOT_PROBE_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
-}
-
 juce::var track (const char* name, int channels, juce::var input, const juce::File& bundle, juce::var parameters)
 {
     return obj ({ { "name", name }, { "channels", channels }, { "input", input },
@@ -42,7 +36,7 @@ TEST (ProcessAllocations, NoBundleAllocatesInsideItsProcessCalls)
             track ("music2", 2, music, bundlePath (Bundle::receiver), obj ({ { "lookahead", "50 ms" } })),
             track ("bypassed", 2, music, bundlePath (Bundle::receiverXenra), obj ({ { "bypass", 1 } })),
             track ("sendBypassed", 2, voice (3), bundlePath (Bundle::sendXenra), obj ({ { "sendBypass", 1 } })),
-            track ("probe", 2, music, probeBundle(), obj ({})) }) } });
+            track ("probe", 2, music, probeBundlePath(), obj ({})) }) } });
 
     const auto r = renderScenario (folder, writeScenario (folder, scenario));
     ASSERT_EQ (r.run.exitCode, 0) << r.run.output;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace kestrova::test;
 
 TEST (HostCommand, BundlesThatCannotLoadGiveAnErrorAndExitCodeOne)
@@ -37,6 +39,10 @@ TEST (HostCommand, MalformedScenariosAndUnknownParametersFailCleanly)
                                                                       { "parameters", obj ({ { "noSuchId", 1 } }) } }) }) } }) }) } }),
         obj ({ { "seconds", 0.1 },
                { "tracks", list ({ obj ({ { "input", sine }, { "plugins", list ({ obj ({ { "bundle", "/nowhere/X.vst3" } }) }) } }) }) } }),
+        obj ({ { "seconds", 0.1 }, { "pieces", 0 }, { "tracks", list ({ obj ({ { "input", sine } }) }) } }),
+        obj ({ { "seconds", 0.1 }, { "pieces", list ({}) }, { "tracks", list ({ obj ({ { "input", sine } }) }) } }),
+        obj ({ { "seconds", 0.1 }, { "pieces", list ({ 64, -1 }) }, { "tracks", list ({ obj ({ { "input", sine } }) }) } }),
+        obj ({ { "seconds", 0.1 }, { "pieces", "64" }, { "tracks", list ({ obj ({ { "input", sine } }) }) } }),
     };
 
     int index = 0;
@@ -115,4 +121,66 @@ TEST (HostCommand, TwoProcessBarrierRunsBothAndRefusesAStaleFile)
     const auto stale = runHost (argsFor ("a", 0, barrier), 90000);
     EXPECT_TRUE (stale.finished);
     EXPECT_EQ (stale.exitCode, 1);
+}
+
+// With "pieces" every block is played in process calls of those sizes, laid along the timeline and
+// cut again at every block's end, each with the position of its first sample. The probe writes, per
+// sample, the position it was given plus the sample's place in the call, and the call's length.
+TEST (HostCommand, PiecesPlayEachBlockInCallsOfTheirOwnAtTheirOwnPositions)
+{
+    struct PiecesCase
+    {
+        const char* label;
+        juce::var pieces;
+        int blockSize;
+        std::vector<int> sizes; // along the timeline, repeated; empty: whole blocks
+    };
+    const PiecesCase cases[] = {
+        { "WholeBlocks", {}, 128, {} },
+        { "OneSize", 32, 128, { 32 } },
+        { "SizesRunOnAcrossBlocks", list ({ 50, 78, 4 }), 128, { 50, 78, 4 } },
+        { "SizeLongerThanABlock", 100, 64, { 100 } },
+    };
+    constexpr juce::int64 startSample = 1000;
+    constexpr int numSamples = 4800; // 0.1 s: the last block is shorter
+
+    ScratchFolder folder;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        auto scenario = obj ({
+            { "sampleRate", 48000 }, { "blockSize", c.blockSize }, { "seconds", 0.1 }, { "startSample", startSample },
+            { "tracks", list ({ obj ({ { "name", "probe" }, { "input", obj ({ { "type", "noise" } }) },
+                                       { "plugins", list ({ obj ({ { "bundle", probeBundlePath().getFullPathName() } }) }) },
+                                       { "output", juce::String (c.label) + ".wav" } }) }) } });
+        if (! c.pieces.isVoid())
+            scenario.getDynamicObject()->setProperty ("pieces", c.pieces);
+
+        const auto r = renderScenario (folder, writeScenario (folder, scenario, juce::String (c.label) + ".json"));
+        ASSERT_EQ (r.run.exitCode, 0);
+        const auto out = readWav (folder.file (juce::String (c.label) + ".wav"));
+        ASSERT_EQ (out.getNumSamples(), numSamples);
+
+        // The calls' ends: every block's end and every end of a size along the timeline.
+        std::set<int> ends;
+        for (int end = c.blockSize; end < numSamples; end += c.blockSize)
+            ends.insert (end);
+        for (int end = 0, i = 0; ! c.sizes.empty() && end < numSamples; ++i)
+            ends.insert (end += c.sizes[(size_t) i % c.sizes.size()]);
+        ends.insert (numSamples);
+
+        int start = 0;
+        for (auto end : ends)
+        {
+            if (end > numSamples)
+                break;
+            for (int n = start; n < end; ++n)
+            {
+                ASSERT_EQ (out.getSample (0, n), (float) (startSample + n)) << "sample " << n;
+                ASSERT_EQ (out.getSample (1, n), (float) (end - start)) << "sample " << n;
+            }
+            start = end;
+        }
+    }
 }

@@ -13,11 +13,6 @@ using namespace kestrova::test;
 
 namespace
 {
-juce::File probeBundle()
-{
-    return juce::File (KESTROVA_SNAPSHOT_PROBE_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
-}
-
 #if ! defined(_WIN32)
 // Removes an environment variable (for the child processes started meanwhile) and restores it.
 class ScopedUnsetEnv
@@ -47,7 +42,7 @@ TEST (HostEditor, SnapshotHoldsThePixelsTheEditorPainted)
 {
     ScratchFolder folder;
     const auto png = folder.file ("probe.png");
-    const auto run = runHost ({ "snapshot", probeBundle().getFullPathName(), png.getFullPathName(), "--settle-ms", "500" });
+    const auto run = runHost ({ "snapshot", probeBundlePath().getFullPathName(), png.getFullPathName(), "--settle-ms", "500" });
     ASSERT_EQ (run.exitCode, 0) << run.output;
 
     const auto image = juce::ImageFileFormat::loadFrom (png);
@@ -73,7 +68,7 @@ TEST (HostEditor, SnapshotWithoutADisplayOrEditorFailsCleanly)
 #if ! defined(_WIN32) // a Windows desktop always has a display
     {
         ScopedUnsetEnv noDisplay ("DISPLAY");
-        const auto run = runHost ({ "snapshot", probeBundle().getFullPathName(), folder.file ("x.png").getFullPathName() });
+        const auto run = runHost ({ "snapshot", probeBundlePath().getFullPathName(), folder.file ("x.png").getFullPathName() });
         EXPECT_EQ (run.exitCode, 2);
     }
 #endif
@@ -87,7 +82,7 @@ TEST (HostEditor, SnapshotWithoutADisplayOrEditorFailsCleanly)
 // bundle's process calls, apart from the wrapper's own callback lock, and fails.
 TEST (HostEditor, EditorOpensAndClosesWhileAudioPlays)
 {
-    const auto run = runHost ({ "editor-cycles", probeBundle().getFullPathName(), "--cycles", "5", "--open-ms", "50" });
+    const auto run = runHost ({ "editor-cycles", probeBundlePath().getFullPathName(), "--cycles", "5", "--open-ms", "50" });
     const auto report = juce::JSON::parse (run.output);
     EXPECT_TRUE ((bool) report["allOpened"]) << run.output;
     const auto blocks = (juce::int64) report["blocks"];

@@ -22,6 +22,11 @@ juce::File bundlePath (Bundle b)
     return juce::File (binary).getParentDirectory().getParentDirectory().getParentDirectory();
 }
 
+juce::File probeBundlePath()
+{
+    return juce::File (KESTROVA_SNAPSHOT_PROBE_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
+}
+
 juce::String vst3IdFor (const juce::String& stringId)
 {
     return juce::String ((juce::uint32) stringId.hashCode() & 0x7fffffffu);

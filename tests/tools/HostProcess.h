@@ -10,6 +10,9 @@ enum class Bundle { receiverXenra, sendXenra, receiver, send };
 // The .vst3 folder of a built bundle.
 juce::File bundlePath (Bundle b);
 
+// The .vst3 folder of the probe plug-in that checks the host itself (SnapshotProbePlugin.cpp).
+juce::File probeBundlePath();
+
 struct HostRun
 {
     int exitCode = -1;

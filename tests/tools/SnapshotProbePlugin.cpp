@@ -2,7 +2,9 @@
 // snapshot can be checked pixel by pixel: four coloured quarters with a white square in the
 // middle. Its processBlock allocates once per block (and frees the previous block's) and locks a
 // mutex, so that the host's counts of the heap calls and locks made inside a bundle's process call
-// can be checked.
+// can be checked. Its output tells how the host called it: on the left each sample's timeline
+// position (the call's play-head position plus the sample's place in the call), on the right the
+// length of the call, so that the host's division of its blocks can be checked.
 #include "tests/support/StubProcessor.h"
 
 #include <memory>
@@ -35,11 +37,24 @@ public:
     {
     }
 
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
     {
         const std::lock_guard<std::mutex> hold (blockMutex);
         lastBlock.reset (new char[8]);
         lastBlock[0] = 1;
+
+        juce::int64 position = 0;
+        if (auto* head = getPlayHead())
+            if (const auto info = head->getPosition())
+                position = info->getTimeInSamples().orFallback (0);
+
+        const int n = buffer.getNumSamples();
+        for (int i = 0; i < n; ++i)
+        {
+            buffer.setSample (0, i, (float) (position + i));
+            if (buffer.getNumChannels() > 1)
+                buffer.setSample (1, i, (float) n);
+        }
     }
     juce::AudioProcessorEditor* createEditor() override { return new ProbeEditor (*this); }
     bool hasEditor() const override { return true; }

@@ -653,14 +653,20 @@ private:
                 if (t.readAhead != 0)
                     t.readInput (offset, n);
 
-                juce::AudioBuffer<float> block (t.output.getArrayOfWritePointers(), t.output.getNumChannels(), offset, n);
-                playHead.setPosition (scenario.startSample + offset);
-
-                for (auto& p : t.chain)
+                // Each piece is a process call of its own with its own position, as a host that cuts
+                // its buffers at automation points gives them.
+                for (int from = offset, length = 0; from < offset + n; from += length)
                 {
-                    makeDueChanges (*p, offset + n);
-                    midi.clear();
-                    process (*p, block, midi);
+                    length = scenario.pieces.empty() ? n : pieceAt (scenario.pieces, from, offset + n);
+                    juce::AudioBuffer<float> piece (t.output.getArrayOfWritePointers(), t.output.getNumChannels(), from, length);
+                    playHead.setPosition (scenario.startSample + from);
+
+                    for (auto& p : t.chain)
+                    {
+                        makeDueChanges (*p, from + length);
+                        midi.clear();
+                        process (*p, piece, midi);
+                    }
                 }
             }
 

@@ -3,6 +3,8 @@
 #include "tools/host/HostError.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numeric>
 
 namespace kestrova::host
 {
@@ -182,6 +184,35 @@ LatencyCompensation parseLatencyCompensation (const juce::var& v)
     fail ("latencyCompensation must be \"mix\" or \"readAhead\"");
 }
 
+std::vector<int> parsePieces (const juce::var& v)
+{
+    std::vector<int> pieces;
+    const auto add = [&pieces] (const juce::var& size)
+    {
+        if (! (size.isInt() || size.isInt64() || size.isDouble()) || (double) size < 1.0 || (double) size > 65536.0
+            || (double) size != std::floor ((double) size))
+            fail ("pieces is a size from 1 to 65536 or a list of such sizes");
+        pieces.push_back ((int) size);
+    };
+
+    if (v.isVoid())
+        return pieces;
+
+    if (auto* sizes = v.getArray())
+    {
+        if (sizes->isEmpty())
+            fail ("pieces is a size from 1 to 65536 or a list of such sizes");
+        for (auto& size : *sizes)
+            add (size);
+    }
+    else
+    {
+        add (v);
+    }
+
+    return pieces;
+}
+
 PlotSpec parsePlot (const juce::var& o, const juce::File& base)
 {
     PlotSpec p;
@@ -211,6 +242,19 @@ PlotSpec parsePlot (const juce::var& o, const juce::File& base)
 }
 } // namespace
 
+int pieceAt (const std::vector<int>& pieces, juce::int64 position, juce::int64 blockEnd)
+{
+    const auto period = std::accumulate (pieces.begin(), pieces.end(), juce::int64 { 0 });
+    const auto intoPeriod = position % period;
+    auto cut = position - intoPeriod;
+
+    for (auto size : pieces)
+        if ((cut += size) > position)
+            break;
+
+    return (int) (std::min (cut, blockEnd) - position);
+}
+
 Scenario loadScenario (const juce::File& file)
 {
     if (! file.existsAsFile())
@@ -236,6 +280,7 @@ Scenario loadScenario (const juce::File& file)
     s.settleMs = root.getProperty ("settleMs", s.settleMs);
     s.stoppedProcessingMs = root.getProperty ("stoppedProcessingMs", s.stoppedProcessingMs);
     s.latencyCompensation = parseLatencyCompensation (root.getProperty ("latencyCompensation", "mix"));
+    s.pieces = parsePieces (root.getProperty ("pieces", {}));
 
     if (const auto await = root.getProperty ("awaitLatency", {}); await.isObject())
         s.awaitLatency = LatencyAwait { await.getProperty ("beforePass", 0), await.getProperty ("samples", 0) };

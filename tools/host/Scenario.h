@@ -137,12 +137,21 @@ struct Scenario
                                     // for at least this long before the first pass and after each
                                     // pass, settle times included, as most DAWs do
     LatencyCompensation latencyCompensation = LatencyCompensation::mix; // "mix" or "readAhead"
+    // Empty: every block in one process call. Otherwise the sizes of the pieces a pass's blocks are
+    // played in, laid along the timeline from the pass's first sample and repeated; a block's end
+    // also ends a piece (see pieceAt). The plug-ins stay prepared with blockSize.
+    std::vector<int> pieces;
     std::optional<LatencyAwait> awaitLatency; // the stretch before that pass also lasts until every
                                               // plug-in reports this latency (a minute at most)
     std::vector<TrackSpec> tracks;
     std::optional<MixSpec> mix;
     std::optional<PlotSpec> plot;
 };
+
+// The piece that starts at `position` (counted from the pass's first sample) in a block that ends
+// at `blockEnd`: its length, up to the next cut of `pieces` (which must not be empty) or the block's
+// end, whichever comes first.
+int pieceAt (const std::vector<int>& pieces, juce::int64 position, juce::int64 blockEnd);
 
 // Parses a scenario file; relative paths are taken from the scenario file's folder. Throws
 // std::runtime_error with a readable message on a malformed file.

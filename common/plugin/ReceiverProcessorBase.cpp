@@ -106,11 +106,6 @@ bool ReceiverProcessorBase::isProcessingAudio() const noexcept
     return bus::processedRecently (lastProcessTimeMs.load (std::memory_order_relaxed), juce::Time::getMillisecondCounter());
 }
 
-int ReceiverProcessorBase::getSharedLookaheadMs() const noexcept
-{
-    return sharedLookaheadMs (getLookaheadMs());
-}
-
 int ReceiverProcessorBase::sharedLookaheadMs (int ownMs) const noexcept
 {
     return std::max (ownMs, static_cast<int> (othersLookaheadMs.load (std::memory_order_acquire)));
@@ -119,7 +114,7 @@ int ReceiverProcessorBase::sharedLookaheadMs (int ownMs) const noexcept
 bool ReceiverProcessorBase::isLookaheadMatched() noexcept
 {
     // The sends follow the shared lookahead: a receiver below it waits for that one.
-    return busLink.isLookaheadMatched (getSharedLookaheadMs());
+    return busLink.isLookaheadMatched (sharedLookaheadMs (getLookaheadMs()));
 }
 
 void ReceiverProcessorBase::reportLatency (int64_t samples, int64_t lookaheadSamples)

@@ -61,10 +61,6 @@ public:
 
     int getLookaheadMs() const noexcept;
     int64_t getLookaheadSamples (double sampleRate) const noexcept;
-    // The lookahead whose latency this receiver reports and by which it delays its audio: the
-    // largest of its own and those of the other receivers that played with it, as the sends
-    // follow them. Its own lookahead still sets how far ahead of its audio it reads the bus.
-    int getSharedLookaheadMs() const noexcept;
     // A block that the transport played arrived less than 250 ms ago.
     bool isProcessingAudio() const noexcept;
     bool isLookaheadMatched() noexcept;
@@ -129,6 +125,9 @@ private:
     // Reports a latency and makes it the delay of the audio from the next block on, with the bus
     // read `lookaheadSamples` (at most the latency) ahead of the delayed audio.
     void reportLatency (int64_t samples, int64_t lookaheadSamples);
+    // The lookahead whose latency this receiver reports and by which it delays its audio: the
+    // largest of its own and those of the other receivers that played with it, as the sends
+    // follow them. Its own lookahead still sets how far ahead of its audio it reads the bus.
     int sharedLookaheadMs (int ownMs) const noexcept;
     // reportLatency for this own lookahead and the shared one, capped as the last prepare caps.
     void reportLookahead (int ownMs);

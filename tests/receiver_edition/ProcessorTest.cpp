@@ -380,7 +380,6 @@ TEST (ReceiverEditionProcessor, FollowsTheLargestLookaheadOfTheReceiversPlayingW
 
     rig.block (0.0f, 0.0f);
     p.timerCallback(); // claims its entry and follows
-    EXPECT_EQ (p.getSharedLookaheadMs(), 1000);
     EXPECT_EQ (p.getLatencySamples(), 48000);
     EXPECT_FALSE (p.isLookaheadMatched()); // the send is still at 100 ms
     send.setLookaheadMs (1000);

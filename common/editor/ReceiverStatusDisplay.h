@@ -9,7 +9,7 @@ struct ReceiverStatus
 {
     bool syncJoined = false;
     bool processing = false;       // a block arrived less than 250 ms ago
-    bool lookaheadMatched = true;  // the sends playing at the same time follow our lookahead
+    bool lookaheadMatched = true;  // the sends playing at the same time follow the lookahead we report
     bool updateAvailable = false;
 };
 
@@ -44,9 +44,10 @@ void setupUpdateLink (juce::Component& editor, juce::Label& link, juce::LookAndF
 inline constexpr juce::uint32 kUpdateLinkColour = 0xff7ee0a1;
 
 // Keeps a receiver editor's sync switch picture, lookahead selector (enabled at full opacity while
-// stopped, disabled at 40 % while playing, amber text while the sends lag behind its lookahead) and
-// "update available" link (shown once, never hidden again) in step with the receiver's status. A
-// control is touched only when the value behind it changed. Message thread only.
+// stopped, disabled at 40 % while playing, amber text while the sends lag behind the lookahead the
+// receiver reports) and "update available" link (shown once, never hidden again) in step with the
+// receiver's status. A control is touched only when the value behind it changed. Message thread
+// only.
 class ReceiverStatusDisplay
 {
 public:

@@ -82,4 +82,9 @@ bool ReceiverBusLink::isLookaheadMatched (int lookaheadMs) noexcept
 {
     return bus::isLookaheadMatched (instanceTableClient, lookaheadMs, matchedLookaheadMs);
 }
+
+std::optional<int> ReceiverBusLink::followOtherReceivers (bool processingAudio, int currentMs) noexcept
+{
+    return bus::followReceiverLookahead (instanceTableClient, processingAudio, currentMs);
+}
 } // namespace kestrova::common

@@ -40,6 +40,9 @@ public:
     void setLookaheadMs (int lookaheadMs) noexcept;
     void releaseInstanceTableEntry() noexcept;
     bool isLookaheadMatched (int lookaheadMs) noexcept;
+    // The largest lookahead of the other receivers whose runs overlapped this one's, by the rule a
+    // send follows them with, when it differs from currentMs.
+    std::optional<int> followOtherReceivers (bool processingAudio, int currentMs) noexcept;
 
     int getLastReceiverIndex() const noexcept { return lastReceiverIndex; }
     bus::SharedAudioBusConnection& getConnection() noexcept { return connection; }

@@ -1,6 +1,8 @@
 #include "common/plugin/ReceiverProcessorBase.h"
 
+#include "bus/BusLayout.h"
 #include "bus/ProcessStamp.h"
+#include "bus/SaturatingMath.h"
 #include "common/dsp/LookaheadLatency.h"
 #include "common/plugin/HostPosition.h"
 #include "common/plugin/ParameterState.h"
@@ -17,6 +19,14 @@ constexpr int kRelayIntervalMs = 50;
 bool onMessageThread() noexcept
 {
     return juce::MessageManager::existsAndIsCurrentThread();
+}
+
+// The play head moved back by `samples`; an unknown position stays unknown and a known one known.
+int64_t positionBefore (int64_t position, int64_t samples) noexcept
+{
+    if (position == bus::kUnknownPosition || samples <= 0)
+        return position;
+    return std::max (bus::saturatingSubtract (position, samples), bus::kUnknownPosition + 1);
 }
 } // namespace
 
@@ -60,7 +70,7 @@ void ReceiverProcessorBase::startReceiver (std::initializer_list<const char*> li
         parameters.addParameterListener (id, this);
 
     setSyncEnabled (isOn (syncEnabledParam));
-    reportLatency (lookaheadCap.reported (getLookaheadMs(), 0.0));
+    reportLookahead (getLookaheadMs());
     busLink.configureInstanceTable (getLookaheadMs());
     startTimer (kInstanceTableTimerMs);
     relay.startTimer (kRelayIntervalMs);
@@ -96,18 +106,33 @@ bool ReceiverProcessorBase::isProcessingAudio() const noexcept
     return bus::processedRecently (lastProcessTimeMs.load (std::memory_order_relaxed), juce::Time::getMillisecondCounter());
 }
 
-bool ReceiverProcessorBase::isLookaheadMatched() noexcept
+int ReceiverProcessorBase::sharedLookaheadMs (int ownMs) const noexcept
 {
-    return busLink.isLookaheadMatched (getLookaheadMs());
+    return std::max (ownMs, static_cast<int> (othersLookaheadMs.load (std::memory_order_acquire)));
 }
 
-void ReceiverProcessorBase::reportLatency (int64_t samples)
+bool ReceiverProcessorBase::isLookaheadMatched() noexcept
+{
+    // The sends follow the shared lookahead: a receiver below it waits for that one.
+    return busLink.isLookaheadMatched (sharedLookaheadMs (getLookaheadMs()));
+}
+
+void ReceiverProcessorBase::reportLatency (int64_t samples, int64_t lookaheadSamples)
 {
     const auto latency = static_cast<int> (std::clamp<int64_t> (samples, 0, std::numeric_limits<int>::max()));
+    // A block that takes the new delay reads the bus with the lookahead that belongs to it.
+    readerLookahead.store (static_cast<int32_t> (std::clamp<int64_t> (lookaheadSamples, 0, latency)),
+                           std::memory_order_release);
     // The audio takes the reported delay from its next block on: a host need not prepare again.
     delayLine.setDelay (latency);
     if (latency != getLatencySamples())
         setLatencySamples (latency);
+}
+
+void ReceiverProcessorBase::reportLookahead (int ownMs)
+{
+    const auto sampleRate = getSampleRate();
+    reportLatency (lookaheadCap.reported (sharedLookaheadMs (ownMs), sampleRate), lookaheadCap.reported (ownMs, sampleRate));
 }
 
 void ReceiverProcessorBase::prepareToPlay (double sampleRate, int maximumBlockSize)
@@ -117,11 +142,12 @@ void ReceiverProcessorBase::prepareToPlay (double sampleRate, int maximumBlockSi
     const auto ms = getLookaheadMs();
     latencyHeldBack.store (false, std::memory_order_release);
     // Every later report of this lookahead's latency keeps to the cap of these blocks.
-    const auto delay = lookaheadCap.prepare (ms, sampleRate, maximumBlockSize);
+    const auto own = lookaheadCap.prepare (ms, sampleRate, maximumBlockSize);
+    const auto delay = preparedLookaheadSamples (sharedLookaheadMs (ms), sampleRate, maximumBlockSize);
     delayLine.prepare (delay, largestReportableLookaheadSamples (sampleRate, maximumBlockSize));
-    busLink.prepare (sampleRate, delayLine.getDelaySamples());
+    busLink.prepare (sampleRate, static_cast<int> (std::min<int64_t> (own, delayLine.getDelaySamples())));
     busLink.setLookaheadMs (ms);
-    reportLatency (delay);
+    reportLatency (delay, own);
     setSyncNonRealtime (isNonRealtime());
     prepareGainStage (sampleRate, maximumBlockSize);
 }
@@ -142,12 +168,17 @@ void ReceiverProcessorBase::clearExtraOutputs (juce::AudioBuffer<float>& buffer)
         buffer.clear (c, 0, n);
 }
 
-void ReceiverProcessorBase::delayOwnAudio (juce::AudioBuffer<float>& buffer) noexcept
+int64_t ReceiverProcessorBase::delayOwnAudio (juce::AudioBuffer<float>& buffer) noexcept
 {
     delayLine.process (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples(),
                        getTotalNumInputChannels());
-    // The bus window widens with the delay, also when a report changed it since the last prepare.
-    busLink.setReaderLookahead (delayLine.getDelaySamples());
+    // The bus window follows the delay and the lookahead, also when a report changed them since
+    // the last prepare. Delayed by more than its own lookahead, the receiver reads the voice of
+    // the audio it outputs, and that lookahead beyond it, further back by the difference.
+    const auto delay = delayLine.getDelaySamples();
+    const auto lookahead = std::min (static_cast<int> (readerLookahead.load (std::memory_order_acquire)), delay);
+    busLink.setReaderLookahead (lookahead);
+    return delay - lookahead;
 }
 
 void ReceiverProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -158,7 +189,7 @@ void ReceiverProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce
     juce::ScopedNoDenormals noDenormals;
     clearExtraOutputs (buffer);
 
-    delayOwnAudio (buffer);
+    const auto windowBehind = delayOwnAudio (buffer);
 
     if (isOn (bypassParam))
     {
@@ -173,7 +204,8 @@ void ReceiverProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce
     if (duckerParamsDirty.exchange (false))
         pushDuckerParameters();
 
-    const auto peak = busLink.readSidechainPeak (choiceIndex (receiverParam), buffer.getNumChannels(), transport.positionSamples,
+    const auto peak = busLink.readSidechainPeak (choiceIndex (receiverParam), buffer.getNumChannels(),
+                                                 positionBefore (transport.positionSamples, windowBehind),
                                                  buffer.getNumSamples());
     duck (peak, buffer);
 }
@@ -252,12 +284,25 @@ void ReceiverProcessorBase::handleAsyncUpdate()
         return;
     }
     latencyHeldBack.store (false, std::memory_order_release);
-    reportLatency (lookaheadCap.reported (ms, getSampleRate()));
+    reportLookahead (ms);
 }
 
 void ReceiverProcessorBase::timerCallback()
 {
     busLink.maintain();
+    followOtherReceivers();
+}
+
+void ReceiverProcessorBase::followOtherReceivers()
+{
+    // As a send follows: never while the transport plays.
+    const auto others = busLink.followOtherReceivers (isProcessingAudio(), othersLookaheadMs.load (std::memory_order_acquire));
+    if (! others.has_value())
+        return;
+    othersLookaheadMs.store (*others, std::memory_order_release);
+    // A lookahead change held back for the transport reports this with it once it has stopped.
+    if (! latencyHeldBack.load (std::memory_order_acquire))
+        reportLookahead (getLookaheadMs());
 }
 
 void ReceiverProcessorBase::getStateInformation (juce::MemoryBlock& destData)

@@ -119,9 +119,21 @@ private:
 
     void stampProcessedBlock (bool transportPlaying) noexcept;
     void clearExtraOutputs (juce::AudioBuffer<float>& buffer) noexcept;
-    void delayOwnAudio (juce::AudioBuffer<float>& buffer) noexcept;
-    // Reports a latency and makes it the delay of the audio from the next block on.
-    void reportLatency (int64_t samples);
+    // Returns how far behind the play head the bus window's end lies: the delay less the
+    // receiver's own lookahead.
+    int64_t delayOwnAudio (juce::AudioBuffer<float>& buffer) noexcept;
+    // Reports a latency and makes it the delay of the audio from the next block on, with the bus
+    // read `lookaheadSamples` (at most the latency) ahead of the delayed audio.
+    void reportLatency (int64_t samples, int64_t lookaheadSamples);
+    // The lookahead whose latency this receiver reports and by which it delays its audio: the
+    // largest of its own and those of the other receivers that played with it, as the sends
+    // follow them. Its own lookahead still sets how far ahead of its audio it reads the bus.
+    int sharedLookaheadMs (int ownMs) const noexcept;
+    // reportLatency for this own lookahead and the shared one, capped as the last prepare caps.
+    void reportLookahead (int ownMs);
+    // Timer: takes the other receivers' largest lookahead from the instance table while the
+    // transport sends no blocks, and reports the latency that follows from it.
+    void followOtherReceivers();
 
     juce::String name;
     ReceiverBusLink busLink;
@@ -142,6 +154,11 @@ private:
     std::atomic<uint32_t> lookaheadChanges { 0 };
     std::atomic<uint32_t> lookaheadChangesPrepared { 0 };
     LookaheadCap lookaheadCap;
+    // The largest lookahead of the other receivers that played with this one, as last followed.
+    std::atomic<int32_t> othersLookaheadMs { 0 };
+    // How far the bus is read ahead of the delayed audio, in samples, for the audio thread; stored
+    // before the delay it belongs with.
+    std::atomic<int32_t> readerLookahead { 0 };
     std::vector<const char*> listened;
     MessageThreadRelay relay { *this };
     bool stopped = false;

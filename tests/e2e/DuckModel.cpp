@@ -36,15 +36,16 @@ double releaseShape (double t)
 std::vector<bool> duckingBlocks (const DuckSettings& s, const std::vector<bool>& loud, bool sendRunsFirst)
 {
     const long long B = s.blockSize, tolerance = 3 * B / 2;
+    const long long behind = std::max (0, s.delaySamples - s.lookaheadSamples);
     std::vector<bool> ducking (loud.size(), false);
 
     for (long long j = 0; j < (long long) loud.size(); ++j)
     {
-        const long long lo = j * B - s.lookaheadSamples - tolerance;
+        const long long lo = j * B - behind - s.lookaheadSamples - tolerance, hi = j * B - behind + tolerance;
         const long long newest = sendRunsFirst ? j : j - 1;
 
         for (long long k = std::max (0LL, newest - 255); k <= newest; ++k)
-            if (loud[(size_t) k] && k * B >= lo)
+            if (loud[(size_t) k] && k * B >= lo && k * B <= hi)
                 ducking[(size_t) j] = true;
     }
 

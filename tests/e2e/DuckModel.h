@@ -16,6 +16,9 @@ struct DuckSettings
     double releaseMs = 50.0;
     double amountDb = 15.0;
     int lookaheadSamples = 0;
+    // The receiver's delay when another receiver's larger lookahead sets it: the window then ends
+    // this delay less the lookahead behind the play head.
+    int delaySamples = 0;
 };
 
 // Full attack length in samples (5.841121495327103 x the setting up to 70 ms).
@@ -25,8 +28,8 @@ double attackSamplesFor (const DuckSettings& s);
 double releaseSamplesFor (const DuckSettings& s);
 
 // Whether receiver block j ducks: some loud send block k lies in its window
-// [jB - lookahead - 1.5B, jB + 1.5B] and was already written (k < j, or k == j when the send
-// ran first in that block).
+// [jB - behind - lookahead - 1.5B, jB - behind + 1.5B], behind = max(0, delay - lookahead), and
+// was already written (k < j, or k == j when the send ran first in that block).
 std::vector<bool> duckingBlocks (const DuckSettings& s, const std::vector<bool>& loudSendBlocks, bool sendRunsFirst);
 
 // Linear gain per output sample for the given ducking decision per block.

@@ -43,11 +43,25 @@ std::string pairLabel (Bundle send, Bundle receiver)
 
 int DuckingScenario::lookaheadSamples() const
 {
-    return (int) std::min<long long> (std::llrint (lookaheadMs[lookaheadChoice] * 0.001 * sampleRate),
+    return lookaheadSamplesOf (0);
+}
+
+int DuckingScenario::lookaheadSamplesOf (int receiver) const
+{
+    const int choice = receiver == 0 ? lookaheadChoice : secondLookaheadChoice;
+    return (int) std::min<long long> (std::llrint (lookaheadMs[choice] * 0.001 * sampleRate),
                                       (long long) capBlocks * blockSize);
 }
 
-DuckSettings DuckingScenario::settings() const
+int DuckingScenario::latencySamples() const
+{
+    int largest = 0;
+    for (int i = 0; i < numReceivers(); ++i)
+        largest = std::max (largest, lookaheadSamplesOf (i));
+    return largest;
+}
+
+DuckSettings DuckingScenario::settings (int receiver) const
 {
     DuckSettings s;
     s.sampleRate = sampleRate;
@@ -55,7 +69,8 @@ DuckSettings DuckingScenario::settings() const
     s.attackMs = 5.0;
     s.releaseMs = 50.0;
     s.amountDb = 15.0;
-    s.lookaheadSamples = lookaheadSamples();
+    s.lookaheadSamples = lookaheadSamplesOf (receiver);
+    s.delaySamples = latencySamples();
     return s;
 }
 
@@ -70,8 +85,8 @@ std::vector<bool> DuckingScenario::loudSendBlocks() const
 {
     const int blocks = (numSamples() + blockSize - 1) / blockSize;
     // The model counts whole blocks: a read-ahead of part of a block would split the voice's.
-    const int ahead = readsAhead() ? lookaheadSamples() / blockSize : 0;
-    EXPECT_TRUE (! readsAhead() || lookaheadSamples() % blockSize == 0) << "read ahead by whole blocks only";
+    const int ahead = readsAhead() ? latencySamples() / blockSize : 0;
+    EXPECT_TRUE (! readsAhead() || latencySamples() % blockSize == 0) << "read ahead by whole blocks only";
     std::vector<bool> loud ((size_t) blocks, false);
 
     for (auto [start, end] : phrases())
@@ -167,6 +182,16 @@ juce::var DuckingScenario::toJson() const
                        { "plugins", plugin (receiver, receiverParams, "music", receiverStoppedChanges, receiverPlayingChanges) },
                        { "inputCopy", "music_in.wav" }, { "output", "music_out.wav" } }));
 
+    if (secondLookaheadChoice >= 0)
+    {
+        auto secondParams = juce::JSON::parse (juce::JSON::toString (receiverParams));
+        secondParams.getDynamicObject()->setProperty ("lookahead", secondLookaheadChoice);
+        tracks.add (obj ({ { "name", "musicB" },
+                           { "input", obj ({ { "type", "dc" }, { "levelDb", -6 } }) },
+                           { "plugins", plugin (receiver, secondParams, "musicB", {}, {}) },
+                           { "output", "musicB_out.wav" } }));
+    }
+
     auto root = obj ({
         { "sampleRate", sampleRate }, { "blockSize", blockSize }, { "seconds", seconds },
         { "passes", passes }, { "settleMs", settleMs }, { "startSample", startSample },
@@ -179,7 +204,7 @@ juce::var DuckingScenario::toJson() const
 
     if (awaitLatencyBeforePass >= 0)
         root.getDynamicObject()->setProperty ("awaitLatency", obj ({ { "beforePass", awaitLatencyBeforePass },
-                                                                     { "samples", lookaheadSamples() } }));
+                                                                     { "samples", latencySamples() } }));
 
     if (shuffleSeed.has_value())
         root.getDynamicObject()->setProperty ("shuffleSeed", *shuffleSeed);
@@ -198,29 +223,39 @@ int DuckingRender::firstDuckedBlockStart (int blockSize) const
 
 void expectGainFollowsModel (const DuckingRender& r, const DuckingScenario& scenario)
 {
-    const auto settings = scenario.settings();
     const int N = scenario.numSamples();
-    const auto expected = expectedGain (settings, duckingBlocks (settings, scenario.loudSendBlocks(), true), N);
-    ASSERT_EQ (r.musicOut.getNumSamples(), N);
 
-    for (int n = settings.lookaheadSamples; n < N; ++n)
-        ASSERT_NEAR (r.gainAt (n), expected[(size_t) n], 2.0e-4f) << "output sample " << n;
+    for (int i = 0; i < scenario.numReceivers(); ++i)
+    {
+        SCOPED_TRACE ("track " + scenario.receiverTrack (i));
+        const auto settings = scenario.settings (i);
+        const auto expected = expectedGain (settings, duckingBlocks (settings, scenario.loudSendBlocks(), true), N);
+        ASSERT_EQ (r.receiverOut (i).getNumSamples(), N);
+
+        for (int n = settings.delaySamples; n < N; ++n)
+            ASSERT_NEAR (r.gainAt (n, i), expected[(size_t) n], 2.0e-4f) << "output sample " << n;
+    }
 }
 
 void expectAlignedWithLookahead (const DuckingRender& r, const DuckingScenario& scenario, int pass)
 {
-    const int L = scenario.lookaheadSamples();
+    const int L = scenario.latencySamples();
     EXPECT_EQ (reportedLatency (r.result.report, "voice", 0, pass, "latencyPrepared"), L);
-    EXPECT_EQ (reportedLatency (r.result.report, "music", 0, pass, "latencyPrepared"), L);
+
+    for (int i = 0; i < scenario.numReceivers(); ++i)
+        EXPECT_EQ (reportedLatency (r.result.report, scenario.receiverTrack (i), 0, pass, "latencyPrepared"), L)
+            << scenario.receiverTrack (i);
 
     if (scenario.readsAhead())
         expectInLineAfterTheDelay (r.voiceIn, r.voiceOut, L);
     else
         expectDelayedCopy (r.voiceIn, r.voiceOut, L);
 
-    for (int c = 0; c < r.musicOut.getNumChannels(); ++c)
-        for (int n = 0; n < L; ++n)
-            ASSERT_EQ (r.musicOut.getSample (c, n), 0.0f) << "channel " << c << " sample " << n;
+    for (int i = 0; i < scenario.numReceivers(); ++i)
+        for (int c = 0; c < r.receiverOut (i).getNumChannels(); ++c)
+            for (int n = 0; n < L; ++n)
+                ASSERT_EQ (r.receiverOut (i).getSample (c, n), 0.0f)
+                    << scenario.receiverTrack (i) << " channel " << c << " sample " << n;
 
     expectGainFollowsModel (r, scenario);
 }
@@ -228,25 +263,52 @@ void expectAlignedWithLookahead (const DuckingRender& r, const DuckingScenario& 
 void expectDuckedThroughEveryPhrase (const DuckingRender& r, const DuckingScenario& scenario)
 {
     const auto settings = scenario.settings();
-    const int B = scenario.blockSize, L = scenario.lookaheadSamples();
+    const int B = scenario.blockSize, L = scenario.latencySamples();
     const float fullDuck = (float) std::pow (10.0, -settings.amountDb / 20.0);
     // The release, its 5 ms smoothing and the window's margin of one and a half blocks after the
     // voice's last block.
-    const int releasedWithin = (int) std::ceil (releaseSamplesFor (settings)) + (int) (0.005 * sampleRate * 6) + 2 * B;
+    const int smoothed = (int) (0.005 * sampleRate * 6);
+    const int releasedWithin = (int) std::ceil (releaseSamplesFor (settings)) + smoothed + 2 * B;
+    // A lookahead shorter than the attack and its smoothing reaches the full duck that much into
+    // the phrase.
+    const int attackedWithin = (int) std::ceil (attackSamplesFor (settings)) + smoothed;
     const int last = r.musicOut.getNumSamples() - (scenario.readsAhead() ? 0 : L);
 
-    for (auto [start, end] : scenario.phrases())
-    {
-        SCOPED_TRACE ("the phrase from block " + std::to_string (start) + " to " + std::to_string (end));
+    for (int i = 0; i < scenario.numReceivers(); ++i)
+        for (auto [start, end] : scenario.phrases())
+        {
+            SCOPED_TRACE ("track " + scenario.receiverTrack (i) + ", the phrase from block " + std::to_string (start)
+                          + " to " + std::to_string (end));
 
-        for (int t = start * B; t < end * B; ++t)
-            ASSERT_NEAR (r.alignedGainAt (scenario, t), fullDuck, 1.0e-3f) << "ducked while the voice speaks, sample " << t;
+            for (int t = start * B + std::max (0, attackedWithin - scenario.lookaheadSamplesOf (i)); t < end * B; ++t)
+                ASSERT_NEAR (r.alignedGainAt (scenario, t, i), fullDuck, 1.0e-3f) << "ducked while the voice speaks, sample " << t;
 
-        int back = end * B;
-        while (back < last && r.alignedGainAt (scenario, back) < 0.999f)
-            ++back;
-        EXPECT_LT (back - end * B, releasedWithin) << "back at unity " << back - end * B << " samples after the voice";
-    }
+            int back = end * B;
+            while (back < last && r.alignedGainAt (scenario, back, i) < 0.999f)
+                ++back;
+            EXPECT_LT (back - end * B, releasedWithin) << "back at unity " << back - end * B << " samples after the voice";
+        }
+}
+
+void expectDuckLeadsEveryPhrase (const DuckingRender& r, const DuckingScenario& scenario)
+{
+    const int B = scenario.blockSize, margin = 3 * B / 2;
+    // On the lined-up timeline the output starts with the plug-ins' delay.
+    const int first = scenario.readsAhead() ? scenario.latencySamples() : 0;
+
+    for (int i = 0; i < scenario.numReceivers(); ++i)
+        for (auto [start, end] : scenario.phrases())
+        {
+            SCOPED_TRACE ("track " + scenario.receiverTrack (i) + ", the phrase from block " + std::to_string (start));
+            const int lookahead = scenario.lookaheadSamplesOf (i);
+            ASSERT_GE (start * B - lookahead - 2 * margin, first) << "the phrase starts too early to see its duck begin";
+
+            int onset = start * B;
+            while (onset > first && r.alignedGainAt (scenario, onset - 1, i) < 1.0f)
+                --onset;
+            EXPECT_NEAR (start * B - onset, lookahead, margin) << "the duck starts " << start * B - onset
+                                                               << " samples before the voice";
+        }
 }
 
 void expectDelayedCopy (const juce::AudioBuffer<float>& in, const juce::AudioBuffer<float>& out, int delay)
@@ -268,6 +330,8 @@ DuckingRender readOutputs (const juce::File& dir, RenderResult result)
     r.voiceOut = readWav (dir.getChildFile ("voice_out.wav"));
     r.musicIn = readWav (dir.getChildFile ("music_in.wav"));
     r.musicOut = readWav (dir.getChildFile ("music_out.wav"));
+    if (const auto second = dir.getChildFile ("musicB_out.wav"); second.existsAsFile())
+        r.musicBOut = readWav (second);
     return r;
 }
 } // namespace
@@ -293,7 +357,7 @@ DuckingRender renderDuckingInTwoProcesses (const ScratchFolder& folder, const Du
     const auto file = dir.getChildFile ("scenario.json");
     file.replaceWithText (juce::JSON::toString (scenario.toJson()));
 
-    const auto parts = renderInProcesses (file, { { scenario.voiceTracks(), {} }, { "music", {} } });
+    const auto parts = renderInProcesses (file, { { scenario.voiceTracks(), {} }, { scenario.numReceivers() > 1 ? "music,musicB" : "music", {} } });
     RenderResult result;
     result.run = parts[0].run.exitCode != 0 ? parts[0].run : parts[1].run;
 

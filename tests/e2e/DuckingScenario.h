@@ -14,13 +14,17 @@ namespace kestrova::test
 // One voice track (a 1 kHz sine at -12 dBFS, on for whole blocks) through a send and one music
 // track (a constant -6 dBFS, so output / input is the receiver's gain) through a receiver, on one
 // 48 kHz timeline in blocks of 512 samples unless told otherwise (and silent voice tracks beside
-// the first, see sendBuses). The voice tracks are listed first, so in a one-process render the
-// sends write each block before the receiver reads it.
+// the first, see sendBuses); optionally a second music track through another receiver. The voice
+// tracks are listed first, so in a one-process render the sends write each block before the
+// receivers read it.
 struct DuckingScenario
 {
     Bundle send = Bundle::sendXenra;
     Bundle receiver = Bundle::receiverXenra;
     int lookaheadChoice = 0; // index into OFF, 50, 100, 200, 500, 1000 ms
+    // 0 or more: a second music track, "musicB", after the first ("music"), through a receiver of
+    // the same bundle at this lookahead choice.
+    int secondLookaheadChoice = -1;
     int blockSize = 512;
     int voiceStartBlock = 80, voiceEndBlock = 120; // voice on for blocks [start, end)
     std::vector<std::pair<int, int>> laterPhrases;  // more voice, each on for blocks [start, end)
@@ -70,9 +74,16 @@ struct DuckingScenario
         return s;
     }
 
-    DuckSettings settings() const;
-    // The delay both plug-ins apply: the lookahead, at most 240 blocks (a bus slot holds 256).
+    int numReceivers() const { return secondLookaheadChoice >= 0 ? 2 : 1; }
+    static juce::String receiverTrack (int receiver) { return receiver == 0 ? "music" : "musicB"; }
+    // What the model needs of one receiver: its own lookahead and the latency it delays by.
+    DuckSettings settings (int receiver = 0) const;
+    // The first receiver's lookahead, at most 240 blocks (a bus slot holds 256).
     int lookaheadSamples() const;
+    int lookaheadSamplesOf (int receiver) const;
+    // The latency every plug-in reports and the delay each applies, once the send has followed:
+    // the largest of the receivers' lookaheads.
+    int latencySamples() const;
     int numSamples() const { return (int) std::lround (seconds * 48000.0); }
     bool readsAhead() const { return latencyCompensation == "readAhead"; }
     // The voice's phrases as [start, end) in blocks of the input's timeline.
@@ -90,14 +101,16 @@ struct DuckingScenario
 struct DuckingRender
 {
     RenderResult result;
-    juce::AudioBuffer<float> voiceIn, voiceOut, musicIn, musicOut;
+    juce::AudioBuffer<float> voiceIn, voiceOut, musicIn, musicOut, musicBOut;
 
-    // The receiver's linear gain per output sample (output over the constant input).
-    float gainAt (int n) const { return musicOut.getSample (0, n) / musicIn.getSample (0, 0); }
+    const juce::AudioBuffer<float>& receiverOut (int receiver) const { return receiver == 0 ? musicOut : musicBOut; }
+    // The receiver's linear gain per output sample (output over the constant input, which both
+    // music tracks share).
+    float gainAt (int n, int receiver = 0) const { return receiverOut (receiver).getSample (0, n) / musicIn.getSample (0, 0); }
     // The gain on the music at sample t of the input's timeline, as the host lines the tracks up.
-    float alignedGainAt (const DuckingScenario& scenario, int t) const
+    float alignedGainAt (const DuckingScenario& scenario, int t, int receiver = 0) const
     {
-        return gainAt (scenario.readsAhead() ? t : t + scenario.lookaheadSamples());
+        return gainAt (scenario.readsAhead() ? t : t + scenario.latencySamples(), receiver);
     }
     // First sample of the first output block in which the gain drops below unity. (The raised
     // cosine starts so gently that its first few samples still round to unity in float.)
@@ -112,13 +125,13 @@ DuckingRender renderDucking (const ScratchFolder& folder, const DuckingScenario&
 DuckingRender renderDuckingInTwoProcesses (const ScratchFolder& folder, const DuckingScenario& scenario,
                                            const juce::String& name = "duck2");
 
-// Asserts that the receiver's gain follows the independent model from the end of its own delay
-// on, with the send writing each block before the receiver reads it.
+// Asserts that every receiver's gain follows the independent model from the end of its delay on,
+// with the send writing each block before the receivers read it.
 void expectGainFollowsModel (const DuckingRender& render, const DuckingScenario& scenario);
 
-// Asserts that both tracks leave delayed by exactly the latency the host compensates in `pass`
-// (the lookahead): the voice is its input delayed, the music is silent for its own delay and then
-// ducked where the model puts the voice on that shared timeline.
+// Asserts that every track leaves delayed by exactly the latency the host compensates in `pass`
+// (the largest lookahead): the voice is its input delayed, the music is silent for that delay and
+// then ducked where the model puts the voice on that shared timeline.
 void expectAlignedWithLookahead (const DuckingRender& render, const DuckingScenario& scenario, int pass);
 
 // Asserts that out is in delayed by exactly `delay` samples (silence before), on every channel.
@@ -128,6 +141,10 @@ void expectDelayedCopy (const juce::AudioBuffer<float>& in, const juce::AudioBuf
 // from the phrase's start to its end and back at unity within the release (and the window's
 // margin) after it.
 void expectDuckedThroughEveryPhrase (const DuckingRender& render, const DuckingScenario& scenario);
+
+// Asserts that on the lined-up tracks every receiver's duck starts its own lookahead before each
+// phrase, give or take the window's margin of one and a half blocks.
+void expectDuckLeadsEveryPhrase (const DuckingRender& render, const DuckingScenario& scenario);
 
 const char* bundleLabel (Bundle b);
 // "<send>_to_<receiver>", the start of a pair's test name.

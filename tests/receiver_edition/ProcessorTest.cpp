@@ -359,6 +359,55 @@ TEST (ReceiverEditionProcessor, PlayingReceiverHoldsAnInstanceTableEntry)
     EXPECT_TRUE (rig.processor.isLookaheadMatched());
 }
 
+// Another receiver with a larger lookahead plays with this one. Once the transport has stopped,
+// this one reports and delays by that lookahead, as the sends do, and still reads the bus only its
+// own lookahead ahead of its audio; its "sends have caught up" waits for the larger one.
+TEST (ReceiverEditionProcessor, FollowsTheLargestLookaheadOfTheReceiversPlayingWithIt)
+{
+    ReceiverRig rig (2, 2); // 100 ms
+    auto& p = rig.processor;
+    rig.playHead.playing = false;
+    auto* table = p.getBusLink().getConnection().instanceTable();
+    ASSERT_NE (table, nullptr);
+    bus::InstanceTableClient other, send;
+    other.configure (table, bus::kReceiverInstance, 1000);
+    send.configure (table, bus::kSendInstance, 100);
+    for (auto* client : { &other, &send })
+    {
+        client->notifyProcessed();
+        client->maintain();
+    }
+
+    rig.block (0.0f, 0.0f);
+    p.timerCallback(); // claims its entry and follows
+    EXPECT_EQ (p.getLatencySamples(), 48000);
+    EXPECT_FALSE (p.isLookaheadMatched()); // the send is still at 100 ms
+    send.setLookaheadMs (1000);
+    EXPECT_TRUE (p.isLookaheadMatched());
+    rig.block (0.0f, 0.0f);
+    EXPECT_EQ (p.getDelayLine().getDelaySamples(), 48000);
+    EXPECT_EQ (p.getBusLink().getConnection().lookaheadSamples, 4800);
+
+    {
+        // Never while the transport plays.
+        const KeepsProcessing blocksArrive (p.lastProcessTimeMs);
+        other.setLookaheadMs (500);
+        other.notifyProcessed();
+        p.timerCallback();
+        EXPECT_EQ (p.getLatencySamples(), 48000);
+    }
+    p.lastProcessTimeMs.store (juce::Time::getMillisecondCounter() - 300); // the last played block, 300 ms ago
+    p.timerCallback();
+    EXPECT_EQ (p.getLatencySamples(), 24000);
+
+    // Its own lookahead above the other's: its own, as alone.
+    setPlain (p.parameters, "lookahead", 5.0f);
+    p.handleAsyncUpdate();
+    EXPECT_EQ (p.getLatencySamples(), 48000);
+    rig.block (0.0f, 0.0f);
+    EXPECT_EQ (p.getBusLink().getConnection().lookaheadSamples, 48000);
+}
+
 TEST (ReceiverEditionProcessor, NewInstancesTakeTheNextReceiverNumber)
 {
     KestrovaReceiverAudioProcessor first;

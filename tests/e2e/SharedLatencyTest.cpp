@@ -5,6 +5,8 @@
 // duck as early as the other and release before the voice ends.
 #include "tests/e2e/DuckingScenario.h"
 
+#include <sstream>
+
 using namespace kestrova::test;
 
 namespace
@@ -15,13 +17,18 @@ struct SharedCase
     const char* compensation;
     bool twoProcesses;
     int lookaheadA, lookaheadB; // choices: 5 = 1000 ms, 4 = 500 ms, 2 = 100 ms, 0 = OFF
+    int sendsOnOneBus = 1;      // more: silent sends beside the voice's on its bus number
 };
 
 std::string caseName (const SharedCase& c)
 {
     static constexpr const char* names[] = { "Off", "50", "100", "200", "500", "1000" };
-    return pairLabel (c.send, c.receiver) + "_" + c.compensation + (c.twoProcesses ? "_TwoProcesses" : "_OneProcess")
-           + "_A" + names[c.lookaheadA] + "_B" + names[c.lookaheadB];
+    std::ostringstream name;
+    name << pairLabel (c.send, c.receiver) << "_" << c.compensation << (c.twoProcesses ? "_TwoProcesses" : "_OneProcess")
+         << "_A" << names[c.lookaheadA] << "_B" << names[c.lookaheadB];
+    if (c.sendsOnOneBus > 1)
+        name << "_" << c.sendsOnOneBus << "SendsOnOneBus";
+    return name.str();
 }
 
 // As the test name: raw bytes would change the name from build to build.
@@ -40,6 +47,11 @@ std::vector<SharedCase> allCases()
                 for (auto [a, b] : { std::pair { 5, 2 }, std::pair { 4, 0 } })
                     cases.push_back ({ send, receiver, compensation, two, a, b });
 
+    // With four sends on one bus number, receiver A's window reaches back 400 entries, further
+    // than the bus keeps: the receivers' own copy and the shared latency have to hold together.
+    for (auto [send, receiver] : { std::pair { Bundle::sendXenra, Bundle::receiverXenra }, std::pair { Bundle::send, Bundle::receiver } })
+        cases.push_back ({ send, receiver, "readAhead", false, 5, 2, 4 });
+
     return cases;
 }
 
@@ -53,6 +65,8 @@ TEST_P (SharedLatency, EveryReceiverDucksItsOwnLookaheadAheadBehindOneLatency)
     const auto& c = GetParam();
     auto s = DuckingScenario::between (c.send, c.receiver, c.lookaheadA);
     s.secondLookaheadChoice = c.lookaheadB;
+    if (c.sendsOnOneBus > 1)
+        s.sendBuses.assign (static_cast<size_t> (c.sendsOnOneBus), 0);
     s.latencyCompensation = c.compensation;
     s.blockSize = 480; // 100, 500 and 1000 ms are whole blocks, as reading ahead in the model needs
     s.seconds = 5.0;

@@ -73,10 +73,7 @@ void SlotReadCache::keepLeavingEntries (uint64_t newLowest) noexcept
 
 SlotReadCache::Peaks SlotReadCache::olderPeaks (int64_t lo, int64_t hi) const noexcept
 {
-    if (kept == nullptr)
-        return {};
-    const auto older = kept->windowPeaks (lo, hi);
-    return { { older.peak[0], older.peak[1] } };
+    return kept != nullptr ? kept->windowPeaks (lo, hi) : Peaks {};
 }
 
 void SlotReadCache::copy (BusSlot& slot, uint64_t number) noexcept

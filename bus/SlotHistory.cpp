@@ -62,9 +62,9 @@ void SlotHistory::appendMissing (uint64_t number) noexcept
     chunk.end = number + 1;
 }
 
-SlotHistory::Peaks SlotHistory::windowPeaks (int64_t lo, int64_t hi) const noexcept
+WindowPeaks SlotHistory::windowPeaks (int64_t lo, int64_t hi) const noexcept
 {
-    Peaks best;
+    WindowPeaks best;
     if (highestPosition < lo || lowestPosition > hi)
         return best;
 

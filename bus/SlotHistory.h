@@ -18,17 +18,20 @@
 namespace kestrova::bus
 {
 
+/** What a window read delivers: two usable peaks (finite, 0 or more), or nothing (negative
+    values). Two floats and nothing else, so that they come back in one register. */
+struct WindowPeaks
+{
+    float peak[2] { -1.0f, -1.0f };
+
+    bool delivered() const noexcept { return peak[0] >= 0.0f; }
+};
+
 class SlotHistory
 {
 public:
     static constexpr int kCapacity = 4096; // write numbers; a power of two
     static constexpr int kChunkLength = 64;
-
-    /** Two usable peaks (finite, 0 or more), or none (negative values). */
-    struct Peaks
-    {
-        float peak[2] { -1.0f, -1.0f };
-    };
 
     SlotHistory() noexcept { clear(); }
 
@@ -43,7 +46,7 @@ public:
     void appendMissing (uint64_t number) noexcept;
 
     /** The largest peaks per channel of the kept entries with known positions in [lo, hi]. */
-    Peaks windowPeaks (int64_t lo, int64_t hi) const noexcept;
+    WindowPeaks windowPeaks (int64_t lo, int64_t hi) const noexcept;
 
     /** The reader that fills this history; any other reader clears it before use. */
     const void* owner = nullptr;

@@ -56,14 +56,7 @@ public:
     /** The newest entry of the range that is still complete, or null. */
     const Entry* newestComplete (BusSlot& slot) noexcept;
 
-    /** What a read delivers: two usable peaks, or nothing (negative values). Two floats and
-        nothing else, so that they come back in one register. */
-    struct Peaks
-    {
-        float peak[2] { -1.0f, -1.0f };
-
-        bool delivered() const noexcept { return peak[0] >= 0.0f; }
-    };
+    using Peaks = WindowPeaks;
 
     /** The largest peaks per channel of the complete entries whose position lies in [lo, hi]
         (positions known, both bounds included); not delivered when there is none. */

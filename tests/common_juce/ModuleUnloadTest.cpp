@@ -262,10 +262,11 @@ TEST_P (UnloadedDuringTheLookup, TheNetworkLibraryStaysUntilTheLookupReturns)
 
     ProbeHost host (probeFolder ("limited"), "limited", heldLookupUrl.toStdString(), setting);
     ASSERT_NE (host.process, nullptr);
-    ASSERT_TRUE (host.waitUntilSaid ("unloaded") || host.output.find ("ended before its lookup") != std::string::npos)
-        << "the report did not end by its connect limit\n" << host.output;
+    const bool unloaded = host.waitUntilSaid ("unloaded");
+    const bool endedBeforeItsLookup = host.output.find ("ended before its lookup") != std::string::npos;
+    ASSERT_TRUE (unloaded || endedBeforeItsLookup) << "the report did not end by its connect limit\n" << host.output;
 
-    if (host.output.find ("ended before its lookup") != std::string::npos)
+    if (endedBeforeItsLookup)
         GTEST_SKIP() << "the connect limit ran out before the lookup began (a very busy machine): this run cannot tell";
 
     if (proxy.has_value())

@@ -184,7 +184,7 @@ juce::var DuckingScenario::toJson() const
 
     if (secondLookaheadChoice >= 0)
     {
-        auto secondParams = juce::JSON::parse (juce::JSON::toString (receiverParams));
+        auto secondParams = receiverParams.clone();
         secondParams.getDynamicObject()->setProperty ("lookahead", secondLookaheadChoice);
         tracks.add (obj ({ { "name", "musicB" },
                            { "input", obj ({ { "type", "dc" }, { "levelDb", -6 } }) },

@@ -46,22 +46,25 @@ float usablePeak (float peak) noexcept
         return;
     kept->owner = this;
     kept->clear();
+    kept->clearProgress();
     keptFrom = copiedHead;
 }
 
 void SlotReadCache::keepLeavingEntries (uint64_t newLowest) noexcept
 {
-    // Write numbers never copied are about to be passed over: what came before them is no
-    // longer followed by everything written since, so the history starts again after them.
-    if (newLowest > copiedHead)
+    // Their ring places go to newer write numbers: kept as copied, if they were complete then.
+    // Write numbers the reader never copied (it fell behind the writers) go in as missing, so
+    // what it copied before them still serves the window.
+    const uint64_t from = std::max (lowest, keptFrom);
+    if (newLowest > from && newLowest - from > static_cast<uint64_t> (SlotHistory::kCapacity))
     {
+        // More missed than the history holds: nothing copied before would stay in it.
         kept->clear();
         keptFrom = newLowest;
         return;
     }
 
-    // Their ring places go to newer write numbers: kept as copied, if they were complete then.
-    for (uint64_t n = std::max (lowest, keptFrom); n < newLowest; ++n)
+    for (uint64_t n = from; n < newLowest; ++n)
     {
         const auto& entry = at (n);
         if (entry.number == n && entry.state == kComplete)
@@ -71,9 +74,9 @@ void SlotReadCache::keepLeavingEntries (uint64_t newLowest) noexcept
     }
 }
 
-SlotReadCache::Peaks SlotReadCache::olderPeaks (int64_t lo, int64_t hi) const noexcept
+SlotReadCache::Peaks SlotReadCache::olderPeaks (int64_t lo, int64_t hi, uint64_t from) const noexcept
 {
-    return kept != nullptr ? kept->windowPeaks (lo, hi) : Peaks {};
+    return kept != nullptr ? kept->windowPeaks (lo, hi, from) : Peaks {};
 }
 
 void SlotReadCache::copy (BusSlot& slot, uint64_t number) noexcept
@@ -196,11 +199,12 @@ const SlotReadCache::Entry* SlotReadCache::newestComplete (BusSlot& slot) noexce
     return nullptr;
 }
 
-SlotReadCache::Peaks SlotReadCache::windowPeaks (BusSlot& slot, int64_t lo, int64_t hi) noexcept
+SlotReadCache::Peaks SlotReadCache::windowPeaks (BusSlot& slot, int64_t lo, int64_t hi, uint64_t from) noexcept
 {
     // The whole range is one ordered run: the window is a stretch of it. An entry found
-    // overwritten on the way ends the run, and the copy is scanned instead.
-    if (runStart <= lowest)
+    // overwritten on the way ends the run, and the copy is scanned instead (as it is when the
+    // range is cut short by the lowest write number asked for).
+    if (runStart <= lowest && from <= lowest)
     {
         const auto peaks = slideWindow (slot, lo, hi);
         if (runStart <= lowest)
@@ -208,7 +212,7 @@ SlotReadCache::Peaks SlotReadCache::windowPeaks (BusSlot& slot, int64_t lo, int6
     }
 
     windowValid = false;
-    return scanWindow (slot, lo, hi);
+    return scanWindow (slot, lo, hi, from);
 }
 
 SlotReadCache::Peaks SlotReadCache::slideWindow (BusSlot& slot, int64_t lo, int64_t hi) noexcept
@@ -283,12 +287,12 @@ SlotReadCache::Peaks SlotReadCache::slideWindow (BusSlot& slot, int64_t lo, int6
     return { { largest0.peak, largest1.peak } };
 }
 
-[[gnu::noinline]] SlotReadCache::Peaks SlotReadCache::scanWindow (BusSlot& slot, int64_t lo, int64_t hi) noexcept
+[[gnu::noinline]] SlotReadCache::Peaks SlotReadCache::scanWindow (BusSlot& slot, int64_t lo, int64_t hi, uint64_t from) noexcept
 {
     Peaks best;
     auto scan = [&] (bool lookAtEach, uint64_t largest[2]) {
         best.peak[0] = best.peak[1] = -1.0f;
-        for (uint64_t n = lowest; n < copiedHead; ++n)
+        for (uint64_t n = std::max (lowest, from); n < copiedHead; ++n)
         {
             const auto& entry = at (n);
             const auto position = entry.values.position;
@@ -337,11 +341,30 @@ struct ReadWindow
     ReadWindow (int64_t hostPosition, int64_t tolerance, int64_t lookahead) noexcept
         : position (hostPosition),
           lo (saturatingSubtract (saturatingSubtract (hostPosition, std::max<int64_t> (lookahead, 0)), tolerance)),
-          hi (saturatingAdd (hostPosition, tolerance))
+          hi (saturatingAdd (hostPosition, tolerance)),
+          reach (saturatingAdd (std::max<int64_t> (lookahead, 0), tolerance)),
+          margin (tolerance)
     {
     }
 
-    int64_t position, lo, hi;
+    /** A reader that counts its own audio: the slots note their progress along it. While its
+        position stands still an entry in the window counts only if it arrived within the window's
+        reach of the reader's audio; so it does for a while after, as long as entries stamped
+        where it stood may still lie in the window (a reach, as the position moves on with the
+        audio, and a margin). */
+    void followTimeline (ReaderTimeline& timeline) noexcept
+    {
+        now = timeline.samplesRead;
+        if (position != kUnknownPosition && position == timeline.previousPosition)
+            timeline.stoodStillAt = now;
+        timeline.previousPosition = position;
+        timed = true;
+        byArrival = saturatingSubtract (now, timeline.stoodStillAt) <= saturatingAdd (reach, margin);
+    }
+
+    int64_t position, lo, hi, reach, margin;
+    int64_t now = 0;
+    bool timed = false, byArrival = false;
 };
 
 // One call per slot and block: everything but the rare paths is inlined into it.
@@ -349,11 +372,13 @@ struct ReadWindow
 {
     // Nothing written at all, or nothing since the reader's start.
     const uint64_t d = sharedField (slot.header.writeCount).load (std::memory_order_acquire);
+    auto& copied = cursor.copied;
+    if (window.timed)
+        copied.noteProgress (window.now, d);
     if (d == 0 || cursor.startCount >= d)
         return {};
 
     // The newest complete entry decides the mode; entries being written or torn are passed over.
-    auto& copied = cursor.copied;
     copied.update (slot, d, cursor.startCount, window.position);
     const auto* newest = copied.newestComplete (slot);
     if (newest == nullptr)
@@ -376,9 +401,11 @@ struct ReadWindow
         return { { newest->peak[0], newest->peak[1] } };
     }
 
+    // Where positions say nothing about time, only what arrived within the window's reach.
+    const uint64_t from = window.byArrival ? copied.writtenSince (saturatingSubtract (window.now, window.reach)) : 0;
+    const auto ring = copied.windowPeaks (slot, window.lo, window.hi, from);
     // Entries older than the ring's range, from the history (none without one).
-    const auto ring = copied.windowPeaks (slot, window.lo, window.hi);
-    const auto older = copied.olderPeaks (window.lo, window.hi);
+    const auto older = copied.olderPeaks (window.lo, window.hi, from);
     return { { std::max (ring.peak[0], older.peak[0]), std::max (ring.peak[1], older.peak[1]) } };
 }
 } // namespace
@@ -402,7 +429,9 @@ void readSidechainPeaks (SharedAudioBusConnection& connection, float out[2], int
     {
         connection.maxBlockSize = std::max (connection.maxBlockSize, blockSize);
         const int64_t tolerance = 3 * static_cast<int64_t> (std::max (connection.maxBlockSize, 0)) / 2;
-        const ReadWindow window (hostPosition, tolerance, connection.lookaheadSamples);
+        ReadWindow window (hostPosition, tolerance, connection.lookaheadSamples);
+        window.followTimeline (connection.timeline);
+        connection.timeline.samplesRead = saturatingAdd (connection.timeline.samplesRead, std::max (blockSize, 0));
         auto& bus = busLayoutOf (*connection.header);
 
         for (int k = 0; k < kNumSlots; ++k)

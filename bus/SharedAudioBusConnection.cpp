@@ -120,6 +120,7 @@ void SharedAudioBusConnection::prepareToPlay (double sampleRate) noexcept
     for (int k = 0; k < kNumSlots; ++k)
         reseedCursor (k);
     lookaheadSamples = 0;
+    timeline.previousPosition = kUnknownPosition;
 }
 
 bool SharedAudioBusConnection::sampleRateDiffersFrom (double ownRate) const noexcept

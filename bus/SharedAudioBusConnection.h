@@ -5,6 +5,7 @@
 #include "bus/SlotReadCache.h"
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -18,6 +19,16 @@ struct alignas (64) SlotCursor // what a read touches first fills its first two 
     uint64_t lastHead = 0;   // writeCount seen by the latest fallback read
     int32_t repeatCount = 0; // fallback reads in a row that saw the same writeCount
     SlotReadCache copied;    // what this reader already copied out of the slot
+};
+
+/** What a reader knows of its own audio: how much of it it has read, and where its position last
+    stood still. A host that gives no position, or a pre-roll's clamped one, plays on at one
+    position, and then positions say nothing about time. */
+struct ReaderTimeline
+{
+    int64_t samplesRead = 0;                            // every block read, since the connection was made
+    int64_t previousPosition = kUnknownPosition;        // of the latest block read
+    int64_t stoodStillAt = std::numeric_limits<int64_t>::min(); // samplesRead at the latest block that began where the one before it did
 };
 
 /** One processor's connection to the bus "SharedAudioBus_v8": its mapping, the header (null when
@@ -72,6 +83,7 @@ public:
     SlotCursor cursors[kNumSlots] {};
     int32_t maxBlockSize = 0;
     int32_t lookaheadSamples = 0;
+    ReaderTimeline timeline;
     bool initialisedByThisConnection = false;
 
 private:

@@ -23,6 +23,35 @@ void SlotHistory::clear() noexcept
     highestPosition = kLowest;
 }
 
+void SlotHistory::clearProgress() noexcept
+{
+    progressCount = 0;
+}
+
+void SlotHistory::noteProgress (int64_t time, uint64_t head) noexcept
+{
+    if (progressCount != 0 && time - progress[(progressCount - 1) % kProgressNotes].time < kProgressSpacing)
+        return;
+    progress[progressCount % kProgressNotes] = { time, head };
+    ++progressCount;
+}
+
+uint64_t SlotHistory::writtenSince (int64_t time) const noexcept
+{
+    const uint64_t kept = std::min<uint64_t> (progressCount, kProgressNotes);
+    uint64_t head = 0;
+    for (uint64_t i = 1; i <= kept; ++i)
+    {
+        const auto& note = progress[(progressCount - i) % kProgressNotes];
+        head = note.head;
+        if (note.time <= time)
+            return head;
+    }
+    // No note that old: the reader started since (everything it saw arrived later), or the notes
+    // reach back less far, and the oldest one bounds what counts.
+    return kept == kProgressNotes ? head : 0;
+}
+
 SlotHistory::Chunk& SlotHistory::chunkFor (uint64_t number) noexcept
 {
     auto& chunk = chunks[(number & kCapacityMask) / kChunkLength];
@@ -62,7 +91,7 @@ void SlotHistory::appendMissing (uint64_t number) noexcept
     chunk.end = number + 1;
 }
 
-WindowPeaks SlotHistory::windowPeaks (int64_t lo, int64_t hi) const noexcept
+WindowPeaks SlotHistory::windowPeaks (int64_t lo, int64_t hi, uint64_t from) const noexcept
 {
     WindowPeaks best;
     if (highestPosition < lo || lowestPosition > hi)
@@ -71,15 +100,15 @@ WindowPeaks SlotHistory::windowPeaks (int64_t lo, int64_t hi) const noexcept
     for (const auto& chunk : chunks)
     {
         // Empty chunks have an inverted span and fail both tests below.
-        if (chunk.highestPosition < lo || chunk.lowestPosition > hi)
+        if (chunk.highestPosition < lo || chunk.lowestPosition > hi || chunk.end <= from)
             continue;
-        if (lo <= chunk.lowestPosition && chunk.highestPosition <= hi)
+        if (lo <= chunk.lowestPosition && chunk.highestPosition <= hi && chunk.first >= from)
         {
             best.peak[0] = std::max (best.peak[0], chunk.peak[0]);
             best.peak[1] = std::max (best.peak[1], chunk.peak[1]);
             continue;
         }
-        for (auto n = chunk.first; n != chunk.end; ++n)
+        for (auto n = std::max (chunk.first, from); n < chunk.end; ++n)
         {
             const auto& entry = stored[n & kCapacityMask];
             if (entry.position == kUnknownPosition || entry.position < lo || entry.position > hi)

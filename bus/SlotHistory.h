@@ -9,6 +9,10 @@
 // The history is searched in chunks of 64 write numbers, each with the span of its positions and
 // its largest peaks, so a read looks at 64 chunk summaries and the entries of the one or two
 // chunks that straddle the window's edge, instead of thousands of entries.
+//
+// It also notes, every so often along the reader's own processed audio, how far the slot had been
+// written: a host that gives no position (or a pre-roll's, clamped) stamps every entry with the
+// same position, and then only the time an entry arrived tells whether the window still needs it.
 
 #include "bus/BusLayout.h"
 
@@ -35,8 +39,11 @@ public:
 
     SlotHistory() noexcept { clear(); }
 
-    /** Forgets every entry. */
+    /** Forgets every entry (the notes of the slot's progress stay: they remain true). */
     void clear() noexcept;
+
+    /** Forgets the notes of the slot's progress too: the history is to serve another slot. */
+    void clearProgress() noexcept;
 
     /** Appends the next write number's entry, whose ring place is about to be taken: its position
         and usable peaks, or nothing (not complete when last looked at). Write numbers arrive in
@@ -45,8 +52,22 @@ public:
     void append (uint64_t number, int64_t position, const float peaks[2]) noexcept;
     void appendMissing (uint64_t number) noexcept;
 
-    /** The largest peaks per channel of the kept entries with known positions in [lo, hi]. */
-    WindowPeaks windowPeaks (int64_t lo, int64_t hi) const noexcept;
+    /** The largest peaks per channel of the kept entries with known positions in [lo, hi] and
+        write numbers from `from` on. */
+    WindowPeaks windowPeaks (int64_t lo, int64_t hi, uint64_t from = 0) const noexcept;
+
+    /** Notes that the slot had been written up to head when the reader had read `time` samples of
+        its own audio; kept at most every kProgressSpacing samples. */
+    void noteProgress (int64_t time, uint64_t head) noexcept;
+
+    /** A write number from which on every entry was written after the reader had read `time`
+        samples, give or take the notes' spacing and one block (0 when the notes go back no further
+        than that; the oldest note's when they reached their end before it). */
+    uint64_t writtenSince (int64_t time) const noexcept;
+
+    static constexpr int kProgressNotes = 256;
+    // At 192 kHz the notes reach back 1.36 s: the longest lookahead and its margin.
+    static constexpr int64_t kProgressSpacing = 1024;
 
     /** The reader that fills this history; any other reader clears it before use. */
     const void* owner = nullptr;
@@ -70,11 +91,19 @@ private:
 
     Chunk& chunkFor (uint64_t number) noexcept;
 
+    struct Progress
+    {
+        int64_t time;  // samples the reader had read
+        uint64_t head; // the slot's write count then
+    };
+
     // Any kept position lies in [lowestPosition, highestPosition]: a window outside it needs no
     // look at the chunks.
     int64_t lowestPosition = 0;
     int64_t highestPosition = 0;
     Chunk chunks[kCapacity / kChunkLength];
+    uint64_t progressCount = 0; // notes taken; the newest is at (progressCount - 1) % kProgressNotes
+    Progress progress[kProgressNotes] {};
     Stored stored[kCapacity] {}; // zeroed at construction, so its pages are in place before any audio
 };
 

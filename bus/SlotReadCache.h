@@ -16,9 +16,10 @@
 // over the slot itself delivers at that moment, bit for bit.
 //
 // A receiver also gives the copy a history (SlotHistory): entries that leave the ring's range
-// complete are kept there, and the window takes their peaks too. The history keeps only what the
-// reader copied without a break: it starts afresh when the reader fell a whole ring behind (it
-// never saw some entries), at a new start count, and when the reader's own timeline went back (a
+// complete are kept there, and the window takes their peaks too. Entries the reader never copied
+// complete (it fell a whole ring behind the writers, or they were being written) are kept as
+// missing, so what it did copy before them still counts where the window reaches back to it. The
+// history starts afresh at a new start count, and when the reader's own timeline went back (a
 // loop), from the entries written since its previous read, so that a pass before a loop never
 // stands in for the one that plays now. While the ring holds every entry of the window, the
 // history has none in it and a read delivers exactly what the ring gives.
@@ -59,11 +60,22 @@ public:
     using Peaks = WindowPeaks;
 
     /** The largest peaks per channel of the complete entries whose position lies in [lo, hi]
-        (positions known, both bounds included); not delivered when there is none. */
-    Peaks windowPeaks (BusSlot& slot, int64_t lo, int64_t hi) noexcept;
+        (positions known, both bounds included) and whose write number is `from` or more; not
+        delivered when there is none. */
+    Peaks windowPeaks (BusSlot& slot, int64_t lo, int64_t hi, uint64_t from = 0) noexcept;
 
-    /** The largest peaks of the history's entries whose position lies in [lo, hi]. */
-    Peaks olderPeaks (int64_t lo, int64_t hi) const noexcept;
+    /** The largest peaks of the history's entries whose position lies in [lo, hi], from write
+        number `from` on. */
+    Peaks olderPeaks (int64_t lo, int64_t hi, uint64_t from = 0) const noexcept;
+
+    /** The history's notes of the slot's progress along the reader's own audio (see SlotHistory);
+        without a history nothing is noted and every write number counts. */
+    void noteProgress (int64_t time, uint64_t head) noexcept
+    {
+        if (kept != nullptr)
+            kept->noteProgress (time, head);
+    }
+    uint64_t writtenSince (int64_t time) const noexcept { return kept != nullptr ? kept->writtenSince (time) : 0; }
 
     /** Forgets everything; the next update copies the whole range again. */
     void invalidate() noexcept { primed = false; }
@@ -91,7 +103,7 @@ private:
     bool stillComplete (BusSlot& slot, uint64_t number) noexcept;
     void markOverwritten (uint64_t number) noexcept;
     Peaks slideWindow (BusSlot& slot, int64_t lo, int64_t hi) noexcept;
-    Peaks scanWindow (BusSlot& slot, int64_t lo, int64_t hi) noexcept;
+    Peaks scanWindow (BusSlot& slot, int64_t lo, int64_t hi, uint64_t from) noexcept;
 
     CopiedEntry& at (uint64_t number) noexcept { return entries[number % kRingEntriesPerSlot]; }
 

@@ -149,18 +149,88 @@ TEST_F (ReaderHistoryTest, EntryOverwrittenBeforeTheReaderCopiedItIsNotTaken)
     }
 }
 
-TEST_F (ReaderHistoryTest, EntriesTheReaderNeverSawLeaveNothingOlderInTheWindow)
+TEST_F (ReaderHistoryTest, AReaderThatFellBehindKeepsWhatItCopiedAndNeverTakesWhatItMissed)
 {
-    // The reader misses more than a ring's worth of entries: what it kept from before them is not
-    // used either, as a reader without a history has nothing from then.
-    for (int64_t block = 0; block < 300; ++block)
+    // The reader misses more than a ring's worth of entries (a block brought more than 256, or it
+    // was held up) in the middle of the voice: what it copied before still counts as long as the
+    // window reaches back to it, and what it never saw counts nowhere.
+    constexpr int sends = 4;
+    constexpr int64_t lastReadBefore = 149, firstReadAfter = 240;
+    const std::size_t missedFrom = (lastReadBefore + 1) * sends;
+    const std::size_t missedTo = (firstReadAfter + 1) * sends - 256;
+    ASSERT_LT (missedFrom, missedTo);
+
+    auto modelOfWhatWasSeen = [&] (int64_t p) {
+        const int64_t tolerance = 3 * kBlock / 2;
+        float largest = 0.0f;
+        for (std::size_t i = 0; i < written.size(); ++i)
+            if ((i < missedFrom || i >= missedTo) && written[i].position >= p - kLookahead - tolerance
+                && written[i].position <= p + tolerance)
+                largest = std::max (largest, written[i].peak);
+        return largest;
+    };
+
+    int voiced = 0;
+    for (int64_t block = 0; block < 420; ++block)
     {
         const auto p = block * kBlock;
-        publishBlock (p, 4, 1, block < 150);
-        if (block < 150 || block >= 240)
+        publishBlock (p, sends, 1, block >= 100 && block < 160);
+        if (block <= lastReadBefore || block >= firstReadAfter)
         {
-            ASSERT_EQ (read (receiver, p), read (ringOnly, p)) << "block " << block;
+            const float expected = modelOfWhatWasSeen (p);
+            ASSERT_EQ (read (receiver, p), expected) << "block " << block;
+            voiced += block >= firstReadAfter && expected == kVoice ? 1 : 0;
         }
+    }
+    // After the miss the window still reaches back into the voice for a long stretch, and by then
+    // what was missed (the voice's last ten blocks) would reach further still.
+    EXPECT_GT (voiced, 100);
+    EXPECT_NE (modelOfWhatWasSeen (395 * kBlock), model (395 * kBlock));
+}
+
+TEST_F (ReaderHistoryTest, WhereThePositionStandsStillOnlyWhatArrivedWithinTheWindowsReachCounts)
+{
+    // A host without a position (or in a pre-roll, clamped) stamps every entry at 0 and puts the
+    // reader at 0: every level it keeps lies in its window. The voice must count for the window's
+    // reach of the reader's own audio after it was written, as it would with positions, and no
+    // longer (give or take the spacing of the reader's notes).
+    constexpr int64_t reachBlocks = (kLookahead + 3 * kBlock / 2) / kBlock;
+    constexpr int64_t spacingBlocks = SlotHistory::kProgressSpacing / kBlock;
+    constexpr int64_t voiceFrom = 50, voiceTo = 100;
+    constexpr int64_t never = -1;
+    struct Case
+    {
+        const char* what;
+        int sends, pieces;
+        int64_t movesFrom; // the block from which the timeline moves on from 0
+    };
+    for (const auto& c : { Case { "one send", 1, 1, never }, Case { "four sends on one number, in pieces", 4, 4, never },
+                           Case { "a pre-roll that ends after the voice", 1, 1, 130 },
+                           Case { "a pre-roll that ends in the voice", 4, 4, 80 } })
+    {
+        SCOPED_TRACE (c.what);
+        sender.prepareToPlay (48000.0);
+        receiver.prepareToPlay (48000.0);
+
+        int64_t firstVoiced = never, lastVoiced = never;
+        for (int64_t block = 0; block < 500; ++block)
+        {
+            const bool moving = c.movesFrom != never && block >= c.movesFrom;
+            const int64_t p = moving ? (block - c.movesFrom) * kBlock : 0;
+            const int32_t piece = kBlock / c.pieces;
+            for (int s = 0; s < c.sends; ++s)
+                for (int i = 0; i < c.pieces; ++i)
+                    publish (moving ? p + i * piece : 0, piece, s == 0 && block >= voiceFrom && block < voiceTo ? kVoice : kQuiet);
+
+            if (read (receiver, p) == kVoice)
+            {
+                firstVoiced = firstVoiced == never ? block : firstVoiced;
+                lastVoiced = block;
+            }
+        }
+        EXPECT_EQ (firstVoiced, voiceFrom);
+        EXPECT_GE (lastVoiced, voiceTo - 1 + reachBlocks);
+        EXPECT_LE (lastVoiced, voiceTo + reachBlocks + spacingBlocks);
     }
 }
 

@@ -45,15 +45,29 @@ int32_t clampLookahead (int32_t ms) noexcept
     return std::clamp (ms, 0, kMaxLookaheadMs);
 }
 
-/** Calls visit (entry) for every owned entry of the given kind other than the client's own. */
+int64_t lastSignOfLife (InstanceTableEntry& entry) noexcept
+{
+    return std::max (load (entry.lastProcessMs), load (entry.lastHeartbeatMs));
+}
+
+/** An owner whose last sign of life is older than this is gone: its entry may be taken over. */
+int64_t silentBefore (int64_t now) noexcept
+{
+    return saturatingSubtract (now, kTakeoverSilenceMs);
+}
+
+/** Calls visit (entry) for every owned entry of the given kind other than the client's own, except
+    those of silent owners: a process killed without releasing its entry would otherwise count for
+    as long as the others' runs last, which in a host that processes while stopped is forever. */
 template <typename Visit>
 void forEachOtherEntryOfKind (const InstanceTableClient& client, int32_t wantedKind, Visit&& visit)
 {
     const int own = client.heldEntryIndex();
+    const int64_t limit = silentBefore (wallClockMs());
     for (int i = 0; i < kInstanceTableEntries; ++i)
     {
         auto& entry = client.entries[i];
-        if (i != own && load (entry.ownerToken) != 0 && load (entry.kind) == wantedKind)
+        if (i != own && load (entry.ownerToken) != 0 && load (entry.kind) == wantedKind && lastSignOfLife (entry) >= limit)
             visit (entry);
     }
 }
@@ -182,7 +196,7 @@ int InstanceTableClient::claimFreeEntry() noexcept
 // With all entries owned: the one silent the longest, for more than 60 s, lowest index on ties.
 int InstanceTableClient::takeOverSilentEntry (int64_t now) noexcept
 {
-    const int64_t silentBefore = now - kTakeoverSilenceMs;
+    const int64_t limit = silentBefore (now);
 
     for (;;)
     {
@@ -197,8 +211,8 @@ int InstanceTableClient::takeOverSilentEntry (int64_t now) noexcept
             if (token == 0)
                 continue;
 
-            const int64_t lastSign = std::max (load (entry.lastProcessMs), load (entry.lastHeartbeatMs));
-            if (lastSign < silentBefore && (victim < 0 || lastSign < victimLastSign))
+            const int64_t lastSign = lastSignOfLife (entry);
+            if (lastSign < limit && (victim < 0 || lastSign < victimLastSign))
             {
                 victim = i;
                 victimToken = token;

@@ -16,7 +16,7 @@ constexpr int64_t kRunGapMs = 250;           // a longer pause between blocks st
 constexpr int64_t kRunOverlapSlackMs = 500;
 constexpr int64_t kSendIdleReleaseMs = 600000;
 constexpr int64_t kReceiverIdleReleaseMs = 900000;
-constexpr int64_t kTakeoverSilenceMs = 60000;
+constexpr int64_t kTakeoverSilenceMs = 60000; // an owner silent longer is gone: its entry no longer counts
 constexpr int64_t kMinUnaccompaniedRunMs = 1500;
 constexpr int32_t kMaxLookaheadMs = 1000;
 

@@ -411,6 +411,53 @@ TEST_F (InstanceTableTest, FollowedLookaheadNeverExceedsTheLimit)
     EXPECT_EQ (followReceiverLookahead (send, false, 0), 1000);
 }
 
+TEST_F (InstanceTableTest, EntriesOfOwnersSilentForMoreThanAMinuteNoLongerCount)
+{
+    // A send and a receiver play one run that never ends, as in a host that processes while
+    // stopped; a receiver at 1000 ms and a send at 0 joined that run, their owners quiet since.
+    const int64_t now = kT0 + 200000;
+    InstanceTableClient send, receiver;
+    configure (send, kSendInstance, 500);
+    configure (receiver, kReceiverInstance, 200);
+    play (send, kT0, now);
+    play (receiver, kT0, now);
+
+    const auto writeQuiet = [this] (int index, int32_t kind, int32_t lookahead, int64_t lastProcess, int64_t lastHeartbeat)
+    {
+        auto& entry = table()[index];
+        entry.ownerToken = 5000 + index;
+        entry.kind = kind;
+        entry.lookaheadMs = lookahead;
+        entry.runStartMs = kT0 + 1000;
+        entry.lastProcessMs = lastProcess;
+        entry.lastHeartbeatMs = lastHeartbeat;
+    };
+
+    constexpr auto earliest = std::numeric_limits<int64_t>::min(), latest = std::numeric_limits<int64_t>::max();
+    struct Case { const char* owner; int64_t lastProcess, lastHeartbeat; bool counts; };
+    const Case cases[] = {
+        { "killed", now - 60001, now - 60001, false },
+        { "killed long ago", now - 150000, now - 150000, false },
+        { "silent exactly the limit", now - 60000, now - 60000, true },
+        { "idle, its timer running", now - 150000, now - 500, true },
+        { "processing, its timer stalled", now - 100, now - 150000, true },
+        { "stamped in the future", now + 1000000, now + 1000000, true },
+        { "stamped at the clock's end", latest, latest, true },
+        { "stamped at the clock's start", earliest, earliest, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.owner);
+        writeQuiet (100, kReceiverInstance, 1000, c.lastProcess, c.lastHeartbeat);
+        writeQuiet (101, kSendInstance, 0, c.lastProcess, c.lastHeartbeat);
+
+        EXPECT_EQ (followReceiverLookahead (send, false, 500), c.counts ? 1000 : 200);
+        EXPECT_EQ (followReceiverLookahead (receiver, false, 500), c.counts ? 1000 : 0); // the others' lookahead
+        int32_t matched = -1;
+        EXPECT_EQ (isLookaheadMatched (receiver, 200, matched), ! c.counts); // the quiet send is at 0
+    }
+}
+
 TEST (InstanceToken, NeverZeroAndDistinct)
 {
     std::set<int64_t> tokens;

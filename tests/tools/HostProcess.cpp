@@ -49,37 +49,59 @@ juce::String freshShmPrefix()
          + juce::String::toHexString (juce::Random::getSystemRandom().nextInt());
 }
 
+HostGroup::HostGroup() : prefix (freshShmPrefix()) {}
+
+HostGroup::~HostGroup()
+{
+    for (auto& p : processes)
+        if (p != nullptr)
+            p->kill();
+}
+
+size_t HostGroup::start (const juce::StringArray& args)
+{
+    // Set for each start: another group may have set its own since.
+    platform::setEnvironmentVariable ("KESTROVA_SHM_PREFIX", prefix.toRawUTF8());
+    std::vector<std::string> command { KESTROVA_HOST_EXE };
+    for (auto& arg : args)
+        command.push_back (arg.toStdString());
+    processes.push_back (host::ChildProcess::start (command));
+    return processes.size() - 1;
+}
+
+void HostGroup::kill (size_t process)
+{
+    if (auto& p = processes.at (process); p != nullptr)
+        p->kill();
+}
+
+HostRun HostGroup::finish (size_t process, int timeoutMs)
+{
+    HostRun run;
+
+    if (auto& p = processes.at (process); p != nullptr)
+    {
+        const auto finished = host::finishChild (*p, timeoutMs);
+        run.finished = finished.finished;
+        run.exitCode = finished.exitCode;
+        run.output = juce::String::fromUTF8 (finished.output.data(), (int) finished.output.size());
+    }
+
+    return run;
+}
+
 std::vector<HostRun> runHostsTogether (const std::vector<juce::StringArray>& argLists, int timeoutMs)
 {
-    platform::setEnvironmentVariable ("KESTROVA_SHM_PREFIX", freshShmPrefix().toRawUTF8());
+    HostGroup group;
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    std::vector<std::unique_ptr<host::ChildProcess>> processes;
 
     for (auto& args : argLists)
-    {
-        std::vector<std::string> command { KESTROVA_HOST_EXE };
-        for (auto& arg : args)
-            command.push_back (arg.toStdString());
-        processes.push_back (host::ChildProcess::start (command));
-    }
+        group.start (args);
 
     std::vector<HostRun> runs;
 
-    for (auto& p : processes)
-    {
-        HostRun run;
-
-        if (p != nullptr)
-        {
-            const auto left = (int) deadline - (int) juce::Time::getMillisecondCounter();
-            const auto finished = host::finishChild (*p, juce::jmax (0, left));
-            run.finished = finished.finished;
-            run.exitCode = finished.exitCode;
-            run.output = juce::String::fromUTF8 (finished.output.data(), (int) finished.output.size());
-        }
-
-        runs.push_back (run);
-    }
+    for (size_t i = 0; i < argLists.size(); ++i)
+        runs.push_back (group.finish (i, juce::jmax (0, (int) deadline - (int) juce::Time::getMillisecondCounter())));
 
     return runs;
 }

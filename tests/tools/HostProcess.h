@@ -3,6 +3,14 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
+#include <memory>
+#include <vector>
+
+namespace kestrova::host
+{
+class ChildProcess;
+}
+
 namespace kestrova::test
 {
 enum class Bundle { receiverXenra, sendXenra, receiver, send };
@@ -27,6 +35,33 @@ inline constexpr int hostRunLimitMs = 240000;
 // Runs kestrova_host with a fresh KESTROVA_SHM_PREFIX, so that no run meets a user's plug-ins
 // or another test's.
 HostRun runHost (const juce::StringArray& args, int timeoutMs = hostRunLimitMs);
+
+// kestrova_host processes started one at a time on one fresh KESTROVA_SHM_PREFIX; any still
+// running when the group goes are killed.
+class HostGroup
+{
+public:
+    HostGroup();
+    ~HostGroup();
+
+    HostGroup (const HostGroup&) = delete;
+    HostGroup& operator= (const HostGroup&) = delete;
+
+    const juce::String& shmPrefix() const { return prefix; }
+
+    // Starts kestrova_host with these arguments; returns its number in the group.
+    size_t start (const juce::StringArray& args);
+
+    // Ends it at once, as a crash would (SIGKILL; TerminateProcess on Windows).
+    void kill (size_t process);
+
+    // Waits for it to end, reading its stdout, for at most timeoutMs (then kills it).
+    HostRun finish (size_t process, int timeoutMs = hostRunLimitMs);
+
+private:
+    juce::String prefix;
+    std::vector<std::unique_ptr<host::ChildProcess>> processes;
+};
 
 // Starts several kestrova_host processes at once (each with its own arguments) on one shared
 // prefix and waits for all of them.

@@ -340,10 +340,10 @@ struct ReadWindow
 {
     ReadWindow (int64_t hostPosition, int64_t tolerance, int64_t lookahead) noexcept
         : position (hostPosition),
-          lo (saturatingSubtract (saturatingSubtract (hostPosition, std::max<int64_t> (lookahead, 0)), tolerance)),
-          hi (saturatingAdd (hostPosition, tolerance)),
           reach (saturatingAdd (std::max<int64_t> (lookahead, 0), tolerance)),
-          margin (tolerance)
+          margin (tolerance),
+          lo (saturatingSubtract (hostPosition, reach)),
+          hi (saturatingAdd (hostPosition, tolerance))
     {
     }
 
@@ -362,7 +362,7 @@ struct ReadWindow
         byArrival = saturatingSubtract (now, timeline.stoodStillAt) <= saturatingAdd (reach, margin);
     }
 
-    int64_t position, lo, hi, reach, margin;
+    int64_t position, reach, margin, lo, hi;
     int64_t now = 0;
     bool timed = false, byArrival = false;
 };

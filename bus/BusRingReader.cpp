@@ -74,9 +74,9 @@ void SlotReadCache::keepLeavingEntries (uint64_t newLowest) noexcept
     }
 }
 
-SlotReadCache::Peaks SlotReadCache::olderPeaks (int64_t lo, int64_t hi, uint64_t from) const noexcept
+SlotReadCache::Peaks SlotReadCache::olderPeaks (int64_t lo, int64_t hi, uint64_t from, uint64_t to) const noexcept
 {
-    return kept != nullptr ? kept->windowPeaks (lo, hi, from) : Peaks {};
+    return kept != nullptr ? kept->windowPeaks (lo, hi, from, to) : Peaks {};
 }
 
 void SlotReadCache::copy (BusSlot& slot, uint64_t number) noexcept
@@ -199,23 +199,23 @@ const SlotReadCache::Entry* SlotReadCache::newestComplete (BusSlot& slot) noexce
     return nullptr;
 }
 
-SlotReadCache::Peaks SlotReadCache::windowPeaks (BusSlot& slot, int64_t lo, int64_t hi, uint64_t from) noexcept
+SlotReadCache::Peaks SlotReadCache::windowPeaks (BusSlot& slot, int64_t lo, int64_t hi, uint64_t from, uint64_t to) noexcept
 {
-    // The whole range is one ordered run: the window is a stretch of it. An entry found
-    // overwritten on the way ends the run, and the copy is scanned instead (as it is when the
-    // range is cut short by the lowest write number asked for).
-    if (runStart <= lowest && from <= lowest)
+    // The whole range is one ordered run: the window is a stretch of it (positions and write
+    // numbers ascend together). An entry found overwritten on the way ends the run, and the copy is
+    // scanned instead.
+    if (runStart <= lowest)
     {
-        const auto peaks = slideWindow (slot, lo, hi);
+        const auto peaks = slideWindow (slot, lo, hi, from, to);
         if (runStart <= lowest)
             return peaks;
     }
 
     windowValid = false;
-    return scanWindow (slot, lo, hi, from);
+    return scanWindow (slot, lo, hi, from, to);
 }
 
-SlotReadCache::Peaks SlotReadCache::slideWindow (BusSlot& slot, int64_t lo, int64_t hi) noexcept
+SlotReadCache::Peaks SlotReadCache::slideWindow (BusSlot& slot, int64_t lo, int64_t hi, uint64_t from, uint64_t to) noexcept
 {
     // Queued numbers lie within a ring's length of the window, so their low 32 bits tell them apart.
     auto isBefore = [] (uint32_t number, uint64_t begin) { return static_cast<int32_t> (number - static_cast<uint32_t> (begin)) < 0; };
@@ -226,7 +226,7 @@ SlotReadCache::Peaks SlotReadCache::slideWindow (BusSlot& slot, int64_t lo, int6
     };
 
     // The window slides forward only; anything else starts it again from the oldest entry.
-    if (! windowValid || lo < lastLo || hi < lastHi || windowEnd < lowest)
+    if (! windowValid || lo < lastLo || hi < lastHi || from < lastFrom || to < lastTo || windowEnd < lowest)
     {
         windowBegin = windowEnd = lowest;
         queueHead[0] = queueHead[1] = queueTail[0] = queueTail[1] = 0;
@@ -234,11 +234,15 @@ SlotReadCache::Peaks SlotReadCache::slideWindow (BusSlot& slot, int64_t lo, int6
     }
     lastLo = lo;
     lastHi = hi;
+    lastFrom = from;
+    lastTo = to;
 
-    // Entries that left the range first, so the queues never hold more than a ring's worth.
-    if (windowBegin < lowest)
+    // Entries that left the range, or were written too early, first, so the queues never hold
+    // more than a ring's worth.
+    if (const auto first = std::max (lowest, from); windowBegin < first)
     {
-        windowBegin = lowest;
+        windowBegin = first;
+        windowEnd = std::max (windowEnd, first);
         dropBefore (windowBegin);
     }
 
@@ -247,7 +251,8 @@ SlotReadCache::Peaks SlotReadCache::slideWindow (BusSlot& slot, int64_t lo, int6
     uint32_t tails[2] = { queueTail[0], queueTail[1] };
     const uint32_t heads[2] = { queueHead[0], queueHead[1] };
     auto end = windowEnd;
-    for (; end < copiedHead && at (end).values.position <= hi; ++end)
+    const auto last = std::min (copiedHead, to);
+    for (; end < last && at (end).values.position <= hi; ++end)
     {
         for (int c = 0; c < 2; ++c)
         {
@@ -287,12 +292,13 @@ SlotReadCache::Peaks SlotReadCache::slideWindow (BusSlot& slot, int64_t lo, int6
     return { { largest0.peak, largest1.peak } };
 }
 
-[[gnu::noinline]] SlotReadCache::Peaks SlotReadCache::scanWindow (BusSlot& slot, int64_t lo, int64_t hi, uint64_t from) noexcept
+[[gnu::noinline]] SlotReadCache::Peaks SlotReadCache::scanWindow (BusSlot& slot, int64_t lo, int64_t hi, uint64_t from,
+                                                                  uint64_t to) noexcept
 {
     Peaks best;
     auto scan = [&] (bool lookAtEach, uint64_t largest[2]) {
         best.peak[0] = best.peak[1] = -1.0f;
-        for (uint64_t n = std::max (lowest, from); n < copiedHead; ++n)
+        for (uint64_t n = std::max (lowest, from), end = std::min (copiedHead, to); n < end; ++n)
         {
             const auto& entry = at (n);
             const auto position = entry.values.position;
@@ -335,23 +341,27 @@ SlotReadCache::Peaks SlotReadCache::slideWindow (BusSlot& slot, int64_t lo, int6
 namespace
 {
 /** The reader's window: from L + T samples before its block start P to T after it, both bounds
-    included; no window without a position. */
+    included; no window without a position. A reader whose audio is delayed by more than its own
+    lookahead reads a window that lies that much (B) behind its play head. */
 struct ReadWindow
 {
-    ReadWindow (int64_t hostPosition, int64_t tolerance, int64_t lookahead) noexcept
+    ReadWindow (int64_t hostPosition, int64_t tolerance, int64_t lookahead, int64_t behind = 0) noexcept
         : position (hostPosition),
           reach (saturatingAdd (std::max<int64_t> (lookahead, 0), tolerance)),
           margin (tolerance),
+          behind (std::max<int64_t> (behind, 0)),
           lo (saturatingSubtract (hostPosition, reach)),
           hi (saturatingAdd (hostPosition, tolerance))
     {
     }
 
     /** A reader that counts its own audio: the slots note their progress along it. While its
-        position stands still an entry in the window counts only if it arrived within the window's
-        reach of the reader's audio; so it does for a while after, as long as entries stamped
-        where it stood may still lie in the window (a reach, as the position moves on with the
-        audio, and a margin). */
+        position stands still an entry counts only if it arrived within the stretch of the reader's
+        audio that its window stands for (from B + L + T before its block to B − T before it); so it
+        does for a while after, as long as entries stamped where it stood may still lie in the
+        window (B and a reach, as the position moves on with the audio, and a margin). Entries
+        stamped where it stood bear its play head's position, not the window's B behind it: the
+        window then reaches up to the play head, and the arrival alone says which entries belong. */
     void followTimeline (ReaderTimeline& timeline) noexcept
     {
         now = timeline.samplesRead;
@@ -359,12 +369,21 @@ struct ReadWindow
             timeline.stoodStillAt = now;
         timeline.previousPosition = position;
         timed = true;
-        byArrival = saturatingSubtract (now, timeline.stoodStillAt) <= saturatingAdd (reach, margin);
+        const auto lead = saturatingAdd (behind, reach);
+        byArrival = saturatingSubtract (now, timeline.stoodStillAt) <= saturatingAdd (lead, margin);
+        if (! byArrival)
+            return;
+        arrivedFrom = saturatingSubtract (now, lead);
+        arrivalLimited = behind > margin;
+        arrivedBy = saturatingSubtract (now, behind - margin);
+        if (position != kUnknownPosition)
+            hi = saturatingAdd (position, saturatingAdd (behind, margin));
     }
 
-    int64_t position, reach, margin, lo, hi;
+    int64_t position, reach, margin, behind, lo, hi;
     int64_t now = 0;
-    bool timed = false, byArrival = false;
+    int64_t arrivedFrom = 0, arrivedBy = 0; // reader's samples read, with byArrival
+    bool timed = false, byArrival = false, arrivalLimited = false;
 };
 
 // One call per slot and block: everything but the rare paths is inlined into it.
@@ -401,11 +420,17 @@ struct ReadWindow
         return { { newest->peak[0], newest->peak[1] } };
     }
 
-    // Where positions say nothing about time, only what arrived within the window's reach.
-    const uint64_t from = window.byArrival ? copied.writtenSince (saturatingSubtract (window.now, window.reach)) : 0;
-    const auto ring = copied.windowPeaks (slot, window.lo, window.hi, from);
+    // Where positions say nothing about time, only what arrived within the window's stretch.
+    uint64_t from = 0, to = kNoWriteLimit;
+    if (window.byArrival)
+    {
+        from = copied.writtenSince (window.arrivedFrom);
+        if (window.arrivalLimited)
+            to = copied.writtenBy (window.arrivedBy);
+    }
+    const auto ring = copied.windowPeaks (slot, window.lo, window.hi, from, to);
     // Entries older than the ring's range, from the history (none without one).
-    const auto older = copied.olderPeaks (window.lo, window.hi, from);
+    const auto older = copied.olderPeaks (window.lo, window.hi, from, to);
     return { { std::max (ring.peak[0], older.peak[0]), std::max (ring.peak[1], older.peak[1]) } };
 }
 } // namespace
@@ -428,8 +453,11 @@ void readSidechainPeaks (SharedAudioBusConnection& connection, float out[2], int
     if (connection.isAttached())
     {
         connection.maxBlockSize = std::max (connection.maxBlockSize, blockSize);
-        const int64_t tolerance = 3 * static_cast<int64_t> (std::max (connection.maxBlockSize, 0)) / 2;
-        ReadWindow window (hostPosition, tolerance, connection.lookaheadSamples);
+        // A host that plays its buffers in short pieces gets the sends' levels merged to pieces of
+        // at least the shortest level: the window's margin covers one of those.
+        const int32_t block = std::max ({ connection.maxBlockSize, connection.shortestLevelSamples, 0 });
+        const int64_t tolerance = 3 * static_cast<int64_t> (block) / 2;
+        ReadWindow window (hostPosition, tolerance, connection.lookaheadSamples, connection.windowBehindSamples);
         window.followTimeline (connection.timeline);
         connection.timeline.samplesRead = saturatingAdd (connection.timeline.samplesRead, std::max (blockSize, 0));
         auto& bus = busLayoutOf (*connection.header);

@@ -1,5 +1,7 @@
 #include "bus/SharedAudioBusConnection.h"
 
+#include "bus/LevelMerger.h"
+
 #include <chrono>
 #include <new>
 #include <cmath>
@@ -110,16 +112,18 @@ void SharedAudioBusConnection::reseedCursor (int k) noexcept
     cursor.copied.invalidate();
 }
 
-void SharedAudioBusConnection::prepareToPlay (double sampleRate) noexcept
+void SharedAudioBusConnection::prepareToPlay (double sampleRate, int maximumBlockSize) noexcept
 {
     if (! isAttached())
         return;
 
     writeSampleRate (sampleRate);
     maxBlockSize = 0;
+    shortestLevelSamples = shortestLevelFor (maximumBlockSize);
     for (int k = 0; k < kNumSlots; ++k)
         reseedCursor (k);
     lookaheadSamples = 0;
+    windowBehindSamples = 0;
     timeline.previousPosition = kUnknownPosition;
 }
 

@@ -52,8 +52,9 @@ public:
 
     /** What every processor does in prepareToPlay when attached: publish the rate, forget the
         largest block and all entries written so far, and clear the lookahead (receivers then set
-        their own). */
-    void prepareToPlay (double sampleRate) noexcept;
+        their own). The block size the host announced (0: none) sets the shortest level a send
+        publishes (see LevelMerger), by which a reader's window margin is at least as long. */
+    void prepareToPlay (double sampleRate, int maximumBlockSize = 0) noexcept;
 
     /** For a send's per-block check: true when its rate differs from slot 0's (a NaN on either
         side counts as different), so the rates need writing before it publishes. */
@@ -83,6 +84,12 @@ public:
     SlotCursor cursors[kNumSlots] {};
     int32_t maxBlockSize = 0;
     int32_t lookaheadSamples = 0;
+    // How far behind its play head a reader's window lies: the delay of its audio beyond its own
+    // lookahead (where another receiver's longer lookahead sets the delay).
+    int32_t windowBehindSamples = 0;
+    // The shortest level the sends of this host publish (a sixteenth of the announced block size,
+    // rounded up): a reader's block counts as at least this long for its window's margin.
+    int32_t shortestLevelSamples = 0;
     ReaderTimeline timeline;
     bool initialisedByThisConnection = false;
 

@@ -10,7 +10,9 @@ namespace
 constexpr int64_t kHighest = std::numeric_limits<int64_t>::max();
 constexpr int64_t kLowest = std::numeric_limits<int64_t>::min();
 constexpr uint64_t kCapacityMask = SlotHistory::kCapacity - 1;
+constexpr uint64_t kProgressMask = SlotHistory::kProgressNotes - 1;
 static_assert ((SlotHistory::kCapacity & (SlotHistory::kCapacity - 1)) == 0);
+static_assert ((SlotHistory::kProgressNotes & (SlotHistory::kProgressNotes - 1)) == 0);
 static_assert (SlotHistory::kCapacity % SlotHistory::kChunkLength == 0);
 } // namespace
 
@@ -30,26 +32,49 @@ void SlotHistory::clearProgress() noexcept
 
 void SlotHistory::noteProgress (int64_t time, uint64_t head) noexcept
 {
-    if (progressCount != 0 && time - progress[(progressCount - 1) % kProgressNotes].time < kProgressSpacing)
+    if (progressCount != 0 && time - progress[(progressCount - 1) & kProgressMask].time < kProgressSpacing)
         return;
-    progress[progressCount % kProgressNotes] = { time, head };
+    progress[progressCount & kProgressMask] = { time, head };
     ++progressCount;
+}
+
+uint64_t SlotHistory::firstNoteFrom (int64_t time) const noexcept
+{
+    // Notes are taken in time order, so a binary search over the kept ones finds it.
+    const uint64_t kept = std::min<uint64_t> (progressCount, kProgressNotes);
+    const uint64_t oldest = progressCount - kept;
+    uint64_t low = 0, high = kept;
+    while (low < high)
+    {
+        const uint64_t middle = low + (high - low) / 2;
+        if (progress[(oldest + middle) & kProgressMask].time < time)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
 }
 
 uint64_t SlotHistory::writtenSince (int64_t time) const noexcept
 {
     const uint64_t kept = std::min<uint64_t> (progressCount, kProgressNotes);
-    uint64_t head = 0;
-    for (uint64_t i = 1; i <= kept; ++i)
-    {
-        const auto& note = progress[(progressCount - i) % kProgressNotes];
-        head = note.head;
-        if (note.time <= time)
-            return head;
-    }
+    const uint64_t oldest = progressCount - kept;
+    // The newest note taken at `time` or before: the one before the first taken after it.
+    const uint64_t after = firstNoteFrom (time == std::numeric_limits<int64_t>::max() ? time : time + 1);
+    if (after > 0)
+        return progress[(oldest + after - 1) & kProgressMask].head;
     // No note that old: the reader started since (everything it saw arrived later), or the notes
     // reach back less far, and the oldest one bounds what counts.
-    return kept == kProgressNotes ? head : 0;
+    return kept == kProgressNotes ? progress[oldest & kProgressMask].head : 0;
+}
+
+uint64_t SlotHistory::writtenBy (int64_t time) const noexcept
+{
+    const uint64_t kept = std::min<uint64_t> (progressCount, kProgressNotes);
+    const uint64_t first = firstNoteFrom (time);
+    if (first == kept)
+        return kNoWriteLimit;
+    return progress[(progressCount - kept + first) & kProgressMask].head;
 }
 
 SlotHistory::Chunk& SlotHistory::chunkFor (uint64_t number) noexcept
@@ -91,24 +116,24 @@ void SlotHistory::appendMissing (uint64_t number) noexcept
     chunk.end = number + 1;
 }
 
-WindowPeaks SlotHistory::windowPeaks (int64_t lo, int64_t hi, uint64_t from) const noexcept
+WindowPeaks SlotHistory::windowPeaks (int64_t lo, int64_t hi, uint64_t from, uint64_t to) const noexcept
 {
     WindowPeaks best;
-    if (highestPosition < lo || lowestPosition > hi)
+    if (highestPosition < lo || lowestPosition > hi || from >= to)
         return best;
 
     for (const auto& chunk : chunks)
     {
         // Empty chunks have an inverted span and fail both tests below.
-        if (chunk.highestPosition < lo || chunk.lowestPosition > hi || chunk.end <= from)
+        if (chunk.highestPosition < lo || chunk.lowestPosition > hi || chunk.end <= from || chunk.first >= to)
             continue;
-        if (lo <= chunk.lowestPosition && chunk.highestPosition <= hi && chunk.first >= from)
+        if (lo <= chunk.lowestPosition && chunk.highestPosition <= hi && chunk.first >= from && chunk.end <= to)
         {
             best.peak[0] = std::max (best.peak[0], chunk.peak[0]);
             best.peak[1] = std::max (best.peak[1], chunk.peak[1]);
             continue;
         }
-        for (auto n = std::max (chunk.first, from); n < chunk.end; ++n)
+        for (auto n = std::max (chunk.first, from), end = std::min (chunk.end, to); n < end; ++n)
         {
             const auto& entry = stored[n & kCapacityMask];
             if (entry.position == kUnknownPosition || entry.position < lo || entry.position > hi)

@@ -24,6 +24,9 @@ namespace kestrova::bus
 
 /** What a window read delivers: two usable peaks (finite, 0 or more), or nothing (negative
     values). Two floats and nothing else, so that they come back in one register. */
+/** No upper limit on the write numbers a read takes. */
+inline constexpr uint64_t kNoWriteLimit = std::numeric_limits<uint64_t>::max();
+
 struct WindowPeaks
 {
     float peak[2] { -1.0f, -1.0f };
@@ -53,8 +56,8 @@ public:
     void appendMissing (uint64_t number) noexcept;
 
     /** The largest peaks per channel of the kept entries with known positions in [lo, hi] and
-        write numbers from `from` on. */
-    WindowPeaks windowPeaks (int64_t lo, int64_t hi, uint64_t from = 0) const noexcept;
+        write numbers in [from, to). */
+    WindowPeaks windowPeaks (int64_t lo, int64_t hi, uint64_t from = 0, uint64_t to = kNoWriteLimit) const noexcept;
 
     /** Notes that the slot had been written up to head when the reader had read `time` samples of
         its own audio; kept at most every kProgressSpacing samples. */
@@ -65,9 +68,16 @@ public:
         than that; the oldest note's when they reached their end before it). */
     uint64_t writtenSince (int64_t time) const noexcept;
 
-    static constexpr int kProgressNotes = 256;
-    // At 192 kHz the notes reach back 1.36 s: the longest lookahead and its margin.
+    /** A write number below which every entry was written before the reader had read a little
+        more than `time` samples (the next note's head, so never too early); kNoWriteLimit when no
+        note was taken that late. */
+    uint64_t writtenBy (int64_t time) const noexcept;
+
+    // At 192 kHz the notes reach back 2.73 s: further than the longest lookahead and twice the
+    // window's margin of one and a half of the largest buffer a host announces (65536 samples).
+    static constexpr int kProgressNotes = 512; // a power of two
     static constexpr int64_t kProgressSpacing = 1024;
+    static_assert (kProgressNotes * kProgressSpacing >= 192000 + 2 * (3 * 65536 / 2) + kProgressSpacing);
 
     /** The reader that fills this history; any other reader clears it before use. */
     const void* owner = nullptr;
@@ -90,6 +100,9 @@ private:
     };
 
     Chunk& chunkFor (uint64_t number) noexcept;
+    // The oldest kept note taken at `time` or later (notes ascend in time): an index among the
+    // kept ones counted from the oldest, kept when there is none.
+    uint64_t firstNoteFrom (int64_t time) const noexcept;
 
     struct Progress
     {

@@ -60,13 +60,13 @@ public:
     using Peaks = WindowPeaks;
 
     /** The largest peaks per channel of the complete entries whose position lies in [lo, hi]
-        (positions known, both bounds included) and whose write number is `from` or more; not
+        (positions known, both bounds included) and whose write number lies in [from, to); not
         delivered when there is none. */
-    Peaks windowPeaks (BusSlot& slot, int64_t lo, int64_t hi, uint64_t from = 0) noexcept;
+    Peaks windowPeaks (BusSlot& slot, int64_t lo, int64_t hi, uint64_t from = 0, uint64_t to = kNoWriteLimit) noexcept;
 
-    /** The largest peaks of the history's entries whose position lies in [lo, hi], from write
-        number `from` on. */
-    Peaks olderPeaks (int64_t lo, int64_t hi, uint64_t from = 0) const noexcept;
+    /** The largest peaks of the history's entries whose position lies in [lo, hi] and whose write
+        number lies in [from, to). */
+    Peaks olderPeaks (int64_t lo, int64_t hi, uint64_t from = 0, uint64_t to = kNoWriteLimit) const noexcept;
 
     /** The history's notes of the slot's progress along the reader's own audio (see SlotHistory);
         without a history nothing is noted and every write number counts. */
@@ -76,6 +76,7 @@ public:
             kept->noteProgress (time, head);
     }
     uint64_t writtenSince (int64_t time) const noexcept { return kept != nullptr ? kept->writtenSince (time) : 0; }
+    uint64_t writtenBy (int64_t time) const noexcept { return kept != nullptr ? kept->writtenBy (time) : kNoWriteLimit; }
 
     /** Forgets everything; the next update copies the whole range again. */
     void invalidate() noexcept { primed = false; }
@@ -102,8 +103,8 @@ private:
     void copy (BusSlot& slot, uint64_t number) noexcept;
     bool stillComplete (BusSlot& slot, uint64_t number) noexcept;
     void markOverwritten (uint64_t number) noexcept;
-    Peaks slideWindow (BusSlot& slot, int64_t lo, int64_t hi) noexcept;
-    Peaks scanWindow (BusSlot& slot, int64_t lo, int64_t hi, uint64_t from) noexcept;
+    Peaks slideWindow (BusSlot& slot, int64_t lo, int64_t hi, uint64_t from, uint64_t to) noexcept;
+    Peaks scanWindow (BusSlot& slot, int64_t lo, int64_t hi, uint64_t from, uint64_t to) noexcept;
 
     CopiedEntry& at (uint64_t number) noexcept { return entries[number % kRingEntriesPerSlot]; }
 
@@ -119,11 +120,13 @@ private:
     bool windowValid = false;
     uint32_t incompleteCount = 0; // entries in kIncomplete
 
-    // The sliding window: [windowBegin, windowEnd) are the run's entries between lastLo and lastHi.
-    // Per channel, a queue of write numbers with decreasing peaks inside it; the front is the
-    // window's largest.
+    // The sliding window: [windowBegin, windowEnd) are the run's entries between lastLo and lastHi
+    // with write numbers in [lastFrom, lastTo). Per channel, a queue of write numbers with
+    // decreasing peaks inside it; the front is the window's largest.
     int64_t lastLo = 0;
     int64_t lastHi = 0;
+    uint64_t lastFrom = 0;
+    uint64_t lastTo = 0;
     uint64_t windowBegin = 0;
     uint64_t windowEnd = 0;
     uint32_t queueHead[2] {};

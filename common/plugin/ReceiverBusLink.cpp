@@ -21,11 +21,11 @@ ReceiverBusLink::ReceiverBusLink() noexcept
     connection.keepReaderHistories();
 }
 
-void ReceiverBusLink::prepare (double sampleRate, int delaySamples) noexcept
+void ReceiverBusLink::prepare (double sampleRate, int maximumBlockSize, int lookaheadSamples) noexcept
 {
     if (connection.isAttached())
-        connection.prepareToPlay (sampleRate);
-    connection.lookaheadSamples = delaySamples;
+        connection.prepareToPlay (sampleRate, maximumBlockSize);
+    connection.lookaheadSamples = lookaheadSamples;
 }
 
 float ReceiverBusLink::readSidechainPeak (int receiverIndex, int numChannels, int64_t hostPosition,

@@ -18,10 +18,15 @@ public:
     bool isAttached() const noexcept { return connection.isAttached(); }
 
     // prepareToPlay: publish the rate and forget old entries (when attached), then hand the
-    // reader the delay in samples (also unattached).
-    void prepare (double sampleRate, int delaySamples) noexcept;
-    // Audio thread: the delay of the receiver's audio, by which the reader widens its window.
-    void setReaderLookahead (int delaySamples) noexcept { connection.lookaheadSamples = delaySamples; }
+    // reader its lookahead in samples (also unattached).
+    void prepare (double sampleRate, int maximumBlockSize, int lookaheadSamples) noexcept;
+    // Audio thread: the receiver's own lookahead, by which the reader widens its window, and how
+    // far behind the play head the window lies (its audio's delay beyond that lookahead).
+    void setReaderLookahead (int lookaheadSamples, int behindSamples) noexcept
+    {
+        connection.lookaheadSamples = lookaheadSamples;
+        connection.windowBehindSamples = behindSamples;
+    }
 
     // Audio thread: re-seeds the four slots of a newly chosen receiver index, so entries written
     // before the change are never read for it; then the largest peak of this block's window

@@ -145,7 +145,7 @@ void ReceiverProcessorBase::prepareToPlay (double sampleRate, int maximumBlockSi
     const auto own = lookaheadCap.prepare (ms, sampleRate, maximumBlockSize);
     const auto delay = preparedLookaheadSamples (sharedLookaheadMs (ms), sampleRate, maximumBlockSize);
     delayLine.prepare (delay, largestReportableLookaheadSamples (sampleRate, maximumBlockSize));
-    busLink.prepare (sampleRate, static_cast<int> (std::min<int64_t> (own, delayLine.getDelaySamples())));
+    busLink.prepare (sampleRate, maximumBlockSize, static_cast<int> (std::min<int64_t> (own, delayLine.getDelaySamples())));
     busLink.setLookaheadMs (ms);
     reportLatency (delay, own);
     setSyncNonRealtime (isNonRealtime());
@@ -177,7 +177,7 @@ int64_t ReceiverProcessorBase::delayOwnAudio (juce::AudioBuffer<float>& buffer) 
     // the audio it outputs, and that lookahead beyond it, further back by the difference.
     const auto delay = delayLine.getDelaySamples();
     const auto lookahead = std::min (static_cast<int> (readerLookahead.load (std::memory_order_acquire)), delay);
-    busLink.setReaderLookahead (lookahead);
+    busLink.setReaderLookahead (lookahead, delay - lookahead);
     return delay - lookahead;
 }
 

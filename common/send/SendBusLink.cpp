@@ -3,6 +3,7 @@
 #include "bus/AssignmentCounter.h"
 #include "bus/BusRing.h"
 #include "bus/InstanceTable.h"
+#include "bus/LevelMerger.h"
 #include "bus/ProcessStamp.h"
 #include "bus/SharedAudioBusConnection.h"
 #include "platform/Clocks.h"
@@ -14,6 +15,7 @@ struct SendBusLink::Impl
     bus::SharedAudioBusConnection connection;
     bus::BusAssignmentManager assignment;
     bus::InstanceTableClient instanceTable;
+    bus::LevelMerger merger;
 };
 
 SendBusLink::SendBusLink() : impl (std::make_unique<Impl>())
@@ -34,10 +36,11 @@ std::optional<int> SendBusLink::assignNewInstance() noexcept { return impl->assi
 
 void SendBusLink::noteUserChoice (int index) noexcept { impl->assignment.noteUserChoice (index); }
 
-void SendBusLink::prepare (double sampleRate) noexcept
+void SendBusLink::prepare (double sampleRate, int maximumBlockSize) noexcept
 {
     if (isAttached())
-        impl->connection.prepareToPlay (sampleRate);
+        impl->connection.prepareToPlay (sampleRate, maximumBlockSize);
+    impl->merger.prepare (maximumBlockSize);
 }
 
 void SendBusLink::publish (int busIndex, double sampleRate, int64_t hostPosition, int numSamples,
@@ -47,7 +50,7 @@ void SendBusLink::publish (int busIndex, double sampleRate, int64_t hostPosition
         return;
     if (impl->connection.sampleRateDiffersFrom (sampleRate))
         impl->connection.writeSampleRate (sampleRate);
-    bus::publishPeaks (impl->connection, busIndex, hostPosition, numSamples, peaks.peak);
+    impl->merger.publish (impl->connection, busIndex, hostPosition, numSamples, peaks.peak);
 }
 
 void SendBusLink::notifyProcessed() noexcept { impl->instanceTable.notifyProcessed(); }

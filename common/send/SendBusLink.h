@@ -27,10 +27,12 @@ public:
     // Any later change of the bus choice moves the counter on.
     void noteUserChoice (int index) noexcept;
 
-    // prepareToPlay: the sample rate into every slot header, cursors re-seeded.
-    void prepare (double sampleRate) noexcept;
+    // prepareToPlay: the sample rate into every slot header, cursors re-seeded; the block size
+    // announced sets how short a call's level may be before it is merged with the next.
+    void prepare (double sampleRate, int maximumBlockSize) noexcept;
 
-    // Audio thread: one ring entry into each of the four slots of busIndex (0..3).
+    // Audio thread: one ring entry into each of the four slots of busIndex (0..3), or, for a call
+    // much shorter than the announced block, its level merged with the calls that follow it.
     void publish (int busIndex, double sampleRate, int64_t hostPosition, int numSamples,
                   const BlockPeaks& peaks) noexcept;
 

@@ -73,7 +73,7 @@ bool SendProcessorBase::isBusesLayoutSupported (const BusesLayout& layouts) cons
 
 void SendProcessorBase::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
-    busLink.prepare (sampleRate);
+    busLink.prepare (sampleRate, maximumBlockSize);
     latencyHeldBack.store (false, std::memory_order_release);
 
     // The receivers cap their delay at the same number of blocks; a send that followed them

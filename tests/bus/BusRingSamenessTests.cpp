@@ -10,6 +10,7 @@
 #include "tests/bus/PlainSlotWalk.h"
 
 #include <bit>
+#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -181,4 +182,64 @@ TEST_F (BusRingSamenessTest, ReaderDeliversWhatThePlainWalkDeliversInRandomHisto
     // The histories reach both outcomes often.
     EXPECT_GT (delivered, reads / 4);
     EXPECT_LT (delivered, reads * 3 / 4);
+}
+
+TEST_F (BusRingSamenessTest, WindowBoundedByWriteNumbersDeliversWhatAScanOfThoseEntriesDelivers)
+{
+    // Where positions stand still, a reader bounds its window by when the entries arrived too: a
+    // range of write numbers that mostly moves forward with the window and sometimes starts again.
+    // The sliding window must give what a plain scan of the bounded entries gives.
+    SharedAudioBusConnection writer;
+    auto& slot = *writer.slot (0);
+    SlotReadCache cache;
+    RandomHistory history (99, slot);
+    int64_t position = 0, lo = 0, hi = 0;
+    uint64_t from = 0, to = kNoWriteLimit;
+    int checked = 0, delivered = 0;
+    for (int step = 0; step < 20000; ++step)
+    {
+        const auto op = history.between (0, 99);
+        if (op < 50)
+            history.write (history.chance (0.5) ? position : (position += history.between (0, 64)));
+        else if (op < 52)
+            position -= history.between (0, 4000); // a loop
+        else
+        {
+            const uint64_t head = slot.header.writeCount;
+            if (history.chance (0.03))
+            {
+                lo = position - history.between (0, 3000);
+                from = head - std::min<uint64_t> (head, static_cast<uint64_t> (history.between (0, 300)));
+            }
+            else
+            {
+                lo = std::max (lo, position - history.between (0, 3000));
+                from = std::max<uint64_t> (from, head - std::min<uint64_t> (head, static_cast<uint64_t> (history.between (0, 300))));
+            }
+            hi = std::max (hi, lo + history.between (0, 3000));
+            to = history.chance (0.3) ? kNoWriteLimit : std::max (from, head - std::min<uint64_t> (head, static_cast<uint64_t> (history.between (0, 100))));
+            if (history.chance (0.2))
+                hi = lo + history.between (0, 3000); // the window moved back: it starts again
+
+            cache.update (slot, head, 0, kUnknownPosition);
+            const auto fast = cache.windowPeaks (slot, lo, hi, from, to);
+
+            WindowPeaks plain;
+            const uint64_t lowest = head > kRingEntriesPerSlot ? head - kRingEntriesPerSlot : 0;
+            for (uint64_t n = std::max (lowest, from); n < std::min (head, to); ++n)
+            {
+                RingEntryValues v;
+                if (! readCompleteEntry (slot, n, v) || v.hostPosition == kUnknownPosition || v.hostPosition < lo || v.hostPosition > hi)
+                    continue;
+                for (int c = 0; c < 2; ++c)
+                    plain.peak[c] = std::max (plain.peak[c], v.peak[c] > 0.0f && v.peak[c] <= FLT_MAX ? v.peak[c] : 0.0f);
+            }
+            ASSERT_EQ (bitsOf (fast.peak[0]), bitsOf (plain.peak[0])) << "step " << step;
+            ASSERT_EQ (bitsOf (fast.peak[1]), bitsOf (plain.peak[1])) << "step " << step;
+            ++checked;
+            delivered += plain.delivered() ? 1 : 0;
+        }
+    }
+    EXPECT_GT (delivered, checked / 4);
+    EXPECT_LT (delivered, checked * 3 / 4);
 }

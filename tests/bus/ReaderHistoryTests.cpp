@@ -277,3 +277,103 @@ TEST_F (ReaderHistoryTest, ANewReceiverNumberStartsAnEmptyHistory)
         }
     }
 }
+
+TEST_F (ReaderHistoryTest, AReaderBehindItsPlayHeadWhereThePositionStandsStillTakesTheVoiceAsWithPositions)
+{
+    // Another receiver's longer lookahead sets the delay: this one's window lies the difference
+    // behind its play head. Where the position stands still (none, or a pre-roll's clamped one),
+    // every level bears the play head's position, not the window's: the voice must still count
+    // over the same blocks as with positions, give or take the spacing of the reader's notes (a
+    // little earlier at the start, a little longer at the end, never later or shorter).
+    constexpr int64_t ownLookahead = 50 * kBlock, voiceFrom = 300, voiceTo = 400;
+    constexpr int64_t spacingBlocks = SlotHistory::kProgressSpacing / kBlock;
+    constexpr int64_t never = -1;
+    struct Case
+    {
+        const char* what;
+        int64_t behind;    // the delay beyond the reader's own lookahead
+        int sends, pieces;
+        int64_t movesFrom; // the block from which the timeline moves on from 0 (never: it does not)
+    };
+    struct Voiced
+    {
+        int64_t first = never, last = never;
+    };
+
+    auto voicedBlocks = [&] (const Case& c, bool stands) {
+        SharedAudioBusConnection reader; // its own count of the audio it read
+        reader.keepReaderHistories();
+        sender.prepareToPlay (48000.0);
+        reader.lookaheadSamples = static_cast<int32_t> (ownLookahead);
+        reader.windowBehindSamples = static_cast<int32_t> (c.behind);
+        Voiced voiced;
+        for (int64_t block = 0; block < 900; ++block)
+        {
+            const bool moving = ! stands || (c.movesFrom != never && block >= c.movesFrom);
+            const int64_t p = ! stands ? block * kBlock : moving ? (block - c.movesFrom) * kBlock : 0;
+            const int32_t piece = kBlock / c.pieces;
+            for (int s = 0; s < c.sends; ++s)
+                for (int i = 0; i < c.pieces; ++i)
+                    publish (moving ? p + i * piece : 0, piece, s == 0 && block >= voiceFrom && block < voiceTo ? kVoice : kQuiet);
+
+            float out[2] {};
+            readSidechainPeaks (reader, out, 2, receiverSlotMask (0), p - c.behind, kBlock);
+            if (out[0] == kVoice)
+            {
+                voiced.first = voiced.first == never ? block : voiced.first;
+                voiced.last = block;
+            }
+        }
+        return voiced;
+    };
+
+    for (const auto& c : { Case { "a 1000 ms delay behind 50 ms, one send", 240 * kBlock - ownLookahead, 1, 1, never },
+                           Case { "four sends on one number, in pieces", 240 * kBlock - ownLookahead, 4, 4, never },
+                           Case { "a short difference", 2 * kBlock, 1, 1, never },
+                           Case { "a pre-roll that ends in the voice", 100 * kBlock, 1, 1, 350 },
+                           Case { "a pre-roll that ends after the voice", 240 * kBlock - ownLookahead, 4, 4, 420 } })
+    {
+        SCOPED_TRACE (c.what);
+        const auto withPositions = voicedBlocks (c, false);
+        const auto standing = voicedBlocks (c, true);
+        ASSERT_NE (withPositions.first, never);
+        ASSERT_NE (standing.first, never) << "the voice never counts";
+        EXPECT_LE (standing.first, withPositions.first);
+        EXPECT_GE (standing.first, withPositions.first - spacingBlocks - 1);
+        EXPECT_GE (standing.last, withPositions.last);
+        EXPECT_LE (standing.last, withPositions.last + spacingBlocks + 1);
+    }
+}
+
+TEST (SlotHistoryNotes, ReachBackOverTheLongestLookaheadAndTheLargestBufferAHostAnnounces)
+{
+    // 192 kHz, a 65536-sample buffer read in 64-sample pieces: the window's stretch of the reader's
+    // audio reaches 1000 ms and one and a half buffers back, and a margin more. The notes must
+    // bound it from the right side: the write number they give for a time never leaves out an
+    // entry written after it (nor, for the upper bound, one written before it), and is off by no
+    // more than the notes' spacing and a piece.
+    constexpr int64_t piece = 64, reach = 192000 + 3 * 65536 / 2, margin = 3 * 65536 / 2;
+    SlotHistory history;
+    // One entry per piece: the head at a time is the time over the piece length.
+    int64_t now = 0;
+    for (; now <= 4 * (reach + margin); now += piece)
+        history.noteProgress (now, static_cast<uint64_t> (now / piece));
+
+    const int64_t slack = SlotHistory::kProgressSpacing + piece;
+    for (const int64_t back : { int64_t { 0 }, piece, reach / 2, reach, reach + margin })
+    {
+        SCOPED_TRACE (testing::Message() << back << " samples back");
+        const int64_t time = now - back;
+        const auto since = static_cast<int64_t> (history.writtenSince (time)) * piece;
+        EXPECT_LE (since, time);
+        EXPECT_GE (since, time - slack);
+        const auto by = history.writtenBy (time);
+        if (by != kNoWriteLimit)
+        {
+            EXPECT_GE (static_cast<int64_t> (by) * piece, time);
+            EXPECT_LE (static_cast<int64_t> (by) * piece, time + slack);
+        }
+        else
+            EXPECT_GT (time, now - slack); // only past the newest note
+    }
+}

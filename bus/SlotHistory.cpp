@@ -20,6 +20,7 @@ void SlotHistory::clear() noexcept
 {
     for (auto& chunk : chunks)
         chunk = Chunk {};
+    keptEnd = 0;
     // An empty range: no window meets it.
     lowestPosition = kHighest;
     highestPosition = kLowest;
@@ -59,27 +60,47 @@ uint64_t SlotHistory::writtenSince (int64_t time) const noexcept
 {
     const uint64_t kept = std::min<uint64_t> (progressCount, kProgressNotes);
     const uint64_t oldest = progressCount - kept;
-    // The newest note taken at `time` or before: the one before the first taken after it.
-    const uint64_t after = firstNoteFrom (time == std::numeric_limits<int64_t>::max() ? time : time + 1);
-    if (after > 0)
-        return progress[(oldest + after - 1) & kProgressMask].head;
-    // No note that old: the reader started since (everything it saw arrived later), or the notes
-    // reach back less far, and the oldest one bounds what counts.
-    return kept == kProgressNotes ? progress[oldest & kProgressMask].head : 0;
+    // The newest note taken at `time` or before: from the latest answer on, or else searched for.
+    uint64_t newest = sinceHint;
+    if (newest >= oldest && newest < progressCount && noteAt (newest).time <= time)
+    {
+        while (newest + 1 < progressCount && noteAt (newest + 1).time <= time)
+            ++newest;
+    }
+    else
+    {
+        const uint64_t after = firstNoteFrom (time == std::numeric_limits<int64_t>::max() ? time : time + 1);
+        // No note that old: the reader started since (everything it saw arrived later), or the
+        // notes reach back less far, and the oldest one bounds what counts.
+        if (after == 0)
+            return kept == kProgressNotes ? noteAt (oldest).head : 0;
+        newest = oldest + after - 1;
+    }
+    sinceHint = newest;
+    return noteAt (newest).head;
 }
 
 uint64_t SlotHistory::writtenBy (int64_t time) const noexcept
 {
     const uint64_t kept = std::min<uint64_t> (progressCount, kProgressNotes);
-    const uint64_t first = firstNoteFrom (time);
-    if (first == kept)
-        return kNoWriteLimit;
-    return progress[(progressCount - kept + first) & kProgressMask].head;
+    const uint64_t oldest = progressCount - kept;
+    // The oldest note taken at `time` or later: from the latest answer on, or else searched for.
+    uint64_t first = byHint;
+    if (first >= oldest && first <= progressCount && (first == oldest || noteAt (first - 1).time < time))
+    {
+        while (first < progressCount && noteAt (first).time < time)
+            ++first;
+    }
+    else
+        first = oldest + firstNoteFrom (time);
+    byHint = first;
+    return first == progressCount ? kNoWriteLimit : noteAt (first).head;
 }
 
 SlotHistory::Chunk& SlotHistory::chunkFor (uint64_t number) noexcept
 {
     auto& chunk = chunks[(number & kCapacityMask) / kChunkLength];
+    keptEnd = number + 1;
     // The chunk's first number of a new turn, or the first after a clear: what it held is gone.
     if (chunk.end != number)
     {
@@ -119,11 +140,15 @@ void SlotHistory::appendMissing (uint64_t number) noexcept
 WindowPeaks SlotHistory::windowPeaks (int64_t lo, int64_t hi, uint64_t from, uint64_t to) const noexcept
 {
     WindowPeaks best;
+    // Only the chunks of the write numbers asked for that may still be kept.
+    from = std::max (from, keptEnd > static_cast<uint64_t> (kCapacity) ? keptEnd - kCapacity : 0);
+    to = std::min (to, keptEnd);
     if (highestPosition < lo || lowestPosition > hi || from >= to)
         return best;
 
-    for (const auto& chunk : chunks)
+    for (uint64_t start = from - from % kChunkLength; start < to; start += kChunkLength)
     {
+        const auto& chunk = chunks[(start & kCapacityMask) / kChunkLength];
         // Empty chunks have an inverted span and fail both tests below.
         if (chunk.highestPosition < lo || chunk.lowestPosition > hi || chunk.end <= from || chunk.first >= to)
             continue;

@@ -83,6 +83,12 @@ public:
     const void* owner = nullptr;
 
 private:
+    struct Progress
+    {
+        int64_t time;  // samples the reader had read
+        uint64_t head; // the slot's write count then
+    };
+
     struct Stored
     {
         int64_t position; // kUnknownPosition for an entry that is not kept
@@ -103,19 +109,19 @@ private:
     // The oldest kept note taken at `time` or later (notes ascend in time): an index among the
     // kept ones counted from the oldest, kept when there is none.
     uint64_t firstNoteFrom (int64_t time) const noexcept;
+    const Progress& noteAt (uint64_t count) const noexcept { return progress[count % kProgressNotes]; }
 
-    struct Progress
-    {
-        int64_t time;  // samples the reader had read
-        uint64_t head; // the slot's write count then
-    };
 
     // Any kept position lies in [lowestPosition, highestPosition]: a window outside it needs no
     // look at the chunks.
     int64_t lowestPosition = 0;
     int64_t highestPosition = 0;
     Chunk chunks[kCapacity / kChunkLength];
+    uint64_t keptEnd = 0; // one past the newest write number appended since the clear (0: none)
     uint64_t progressCount = 0; // notes taken; the newest is at (progressCount - 1) % kProgressNotes
+    // Where the latest look-ups ended (counts of notes taken): a reader asks for times that move
+    // on with its audio, so the next answer is mostly the same note or the one after it.
+    mutable uint64_t sinceHint = 0, byHint = 0;
     Progress progress[kProgressNotes] {};
     Stored stored[kCapacity] {}; // zeroed at construction, so its pages are in place before any audio
 };

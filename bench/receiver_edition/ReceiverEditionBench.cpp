@@ -1,7 +1,9 @@
 // processBlock of the edition receiver at 48 kHz stereo with the carve on and 100 ms or 1000 ms of
 // lookahead, at 64- and 512-sample blocks, alone or with four sends publishing on a private bus,
 // one per bus number or all four on one number (four entries per block in one slot, so the
-// window reaches back past what the slot still holds). Real-time factor = audio seconds per
+// window reaches back past what the slot still holds), with the host's positions or without them
+// (the position standing still at 0 on every block, as a VST3 host without a process context
+// shows it, and the sends stamping their levels there too). Real-time factor = audio seconds per
 // second spent in processBlock (counter "xRT").
 #include "bus/BusRing.h"
 #include "platform/NamedSharedMemory.h"
@@ -25,7 +27,8 @@ constexpr int kLookahead1000Ms = 5;
 
 // Arguments: carve (0/1), block size, number of live sends (0 to 4), whether the sends take turns
 // ducking the receiver (1) or publish levels below its threshold (0: the bus read alone), the
-// lookahead (100 or 1000 ms) and whether the sends share bus number 1 (1) or take one each (0).
+// lookahead (100 or 1000 ms), whether the sends share bus number 1 (1) or take one each (0) and
+// whether the host gives positions (1) or none (0: the play head stays at 0).
 void processBlock (benchmark::State& state)
 {
     const auto carve = state.range (0) != 0;
@@ -34,6 +37,7 @@ void processBlock (benchmark::State& state)
     const auto ducking = state.range (3) != 0;
     const auto lookaheadMs = state.range (4);
     const auto oneBusNumber = state.range (5) != 0;
+    const auto positions = state.range (6) != 0;
     juce::ScopedJuceInitialiser_GUI juce;
     kestrova::receiver_edition::KestrovaReceiverAudioProcessor receiver;
     kestrova::bus::SharedAudioBusConnection sends;
@@ -67,7 +71,8 @@ void processBlock (benchmark::State& state)
         receiver.processBlock (buffer, midi);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
         state.SetIterationTime (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
-        playHead.position += block;
+        if (positions)
+            playHead.position += block;
         ++blocks;
     }
     // Audio seconds per second of processBlock time.
@@ -77,17 +82,21 @@ void processBlock (benchmark::State& state)
 } // namespace
 
 BENCHMARK (processBlock)
-    ->ArgNames ({ "carve", "block", "sends", "ducking", "lookahead", "oneBus" })
-    ->Args ({ 1, 64, 0, 0, 100, 0 })
-    ->Args ({ 1, 64, 4, 0, 100, 0 })
-    ->Args ({ 1, 64, 4, 1, 100, 0 })
-    ->Args ({ 1, 512, 0, 0, 100, 0 })
-    ->Args ({ 1, 512, 4, 0, 100, 0 })
-    ->Args ({ 1, 512, 4, 1, 100, 0 })
-    ->Args ({ 0, 512, 4, 1, 100, 0 })
-    ->ArgsProduct ({ { 1 }, { 64, 512 }, { 0, 4 }, { 1 }, { 1000 }, { 0 } })
-    ->Args ({ 1, 64, 4, 1, 1000, 1 })
-    ->Args ({ 1, 512, 4, 1, 1000, 1 })
+    ->ArgNames ({ "carve", "block", "sends", "ducking", "lookahead", "oneBus", "position" })
+    ->Args ({ 1, 64, 0, 0, 100, 0, 1 })
+    ->Args ({ 1, 64, 4, 0, 100, 0, 1 })
+    ->Args ({ 1, 64, 4, 1, 100, 0, 1 })
+    ->Args ({ 1, 512, 0, 0, 100, 0, 1 })
+    ->Args ({ 1, 512, 4, 0, 100, 0, 1 })
+    ->Args ({ 1, 512, 4, 1, 100, 0, 1 })
+    ->Args ({ 0, 512, 4, 1, 100, 0, 1 })
+    ->ArgsProduct ({ { 1 }, { 64, 512 }, { 0, 4 }, { 1 }, { 1000 }, { 0 }, { 1 } })
+    ->Args ({ 1, 64, 4, 1, 1000, 1, 1 })
+    ->Args ({ 1, 512, 4, 1, 1000, 1, 1 })
+    // Without positions, beside the same cases with them above: alone, one number each, one shared.
+    ->Args ({ 1, 64, 0, 1, 1000, 0, 0 })
+    ->Args ({ 1, 64, 4, 1, 1000, 0, 0 })
+    ->Args ({ 1, 64, 4, 1, 1000, 1, 0 })
     ->UseManualTime()
     ->Unit (benchmark::kMicrosecond);
 

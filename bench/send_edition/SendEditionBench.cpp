@@ -1,4 +1,4 @@
-// processBlock of the edition send at 48 kHz stereo, 512 samples. Real-time factor = block
+// processBlock of the edition send at 48 kHz stereo, 512 samples (whole, or in pieces). Real-time factor = block
 // duration (10.667 ms) / time per iteration; the "x_realtime" counter reports it.
 #include "send_edition/KestrovaSendAudioProcessor.h"
 #include "send_edition/dsp/Compressor.h"
@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -32,7 +33,9 @@ void reportRealTime (benchmark::State& state)
                                                        benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void processBlock (benchmark::State& state, bool compressor, bool equaliser, bool preProcess)
+// Whole blocks, or (piece below kBlock) each block played in pieces of that many samples, as
+// hosts do that cut their buffers at automation points; the time is per whole block either way.
+void processBlock (benchmark::State& state, bool compressor, bool equaliser, bool preProcess, int piece = kBlock)
 {
     kestrova::send_edition::KestrovaSendAudioProcessor processor;
     auto set = [&] (const char* id, bool on) { processor.parameters.getParameter (id)->setValueNotifyingHost (on ? 1.0f : 0.0f); };
@@ -49,7 +52,16 @@ void processBlock (benchmark::State& state, bool compressor, bool equaliser, boo
     for (auto _ : state)
     {
         buffer.makeCopyOf (source, true);
-        processor.processBlock (buffer, midi);
+        if (piece >= kBlock)
+            processor.processBlock (buffer, midi);
+        else
+        {
+            for (int start = 0; start < kBlock; start += piece)
+            {
+                juce::AudioBuffer<float> part (buffer.getArrayOfWritePointers(), 2, start, std::min (piece, kBlock - start));
+                processor.processBlock (part, midi);
+            }
+        }
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
     reportRealTime (state);
@@ -57,6 +69,8 @@ void processBlock (benchmark::State& state, bool compressor, bool equaliser, boo
 
 void BM_ProcessBlock_CompressorAndEqualiser (benchmark::State& s) { processBlock (s, true, true, true); }
 void BM_ProcessBlock_Plain (benchmark::State& s) { processBlock (s, false, false, false); }
+// The plain send played in pieces of range(0) samples.
+void BM_ProcessBlock_PlainInPieces (benchmark::State& s) { processBlock (s, false, false, false, static_cast<int> (s.range (0))); }
 
 void BM_Compressor (benchmark::State& state)
 {
@@ -95,6 +109,7 @@ void BM_Equaliser (benchmark::State& state)
 
 BENCHMARK (BM_ProcessBlock_CompressorAndEqualiser);
 BENCHMARK (BM_ProcessBlock_Plain);
+BENCHMARK (BM_ProcessBlock_PlainInPieces)->Arg (8)->Arg (64);
 BENCHMARK (BM_Compressor);
 BENCHMARK (BM_Equaliser);
 

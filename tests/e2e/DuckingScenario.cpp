@@ -160,6 +160,8 @@ juce::var DuckingScenario::toJson() const
     juce::Array<juce::var> tracks;
     const auto voiceNames = juce::StringArray::fromTokens (voiceTracks(), ",", {});
 
+    const auto voice = obj ({ { "type", "sine" }, { "frequency", 1000 }, { "levelDb", -12 }, { "segments", segments } });
+
     for (int i = 0; i < voiceNames.size(); ++i)
     {
         auto params = sendParams.clone();
@@ -167,13 +169,12 @@ juce::var DuckingScenario::toJson() const
             params.getDynamicObject()->setProperty ("bus", sendBuses[(size_t) i]);
 
         if (i == 0)
-            tracks.add (obj ({ { "name", voiceNames[i] },
-                               { "input", obj ({ { "type", "sine" }, { "frequency", 1000 }, { "levelDb", -12 },
-                                                 { "segments", segments } }) },
+            tracks.add (obj ({ { "name", voiceNames[i] }, { "input", voice },
                                { "plugins", plugin (send, params, voiceNames[i], sendStoppedChanges, {}) },
                                { "inputCopy", "voice_in.wav" }, { "output", "voice_out.wav" } }));
         else
-            tracks.add (obj ({ { "name", voiceNames[i] }, { "input", obj ({ { "type", "silence" } }) },
+            tracks.add (obj ({ { "name", voiceNames[i] },
+                               { "input", everySendSpeaks ? voice.clone() : obj ({ { "type", "silence" } }) },
                                { "plugins", plugin (send, params, voiceNames[i], sendStoppedChanges, {}) } }));
     }
 

@@ -55,9 +55,12 @@ struct DuckingScenario
     int awaitLatencyBeforePass = -1;
     bool prepareAgain = true; // false: the host prepares once and never again
     // The bus choice (0 to 3: the bus number less one) of the send on each voice track ("voice",
-    // "voice2", ...). Only the first track's voice speaks; the others are silent, and their sends
-    // publish that silence. Empty: one voice track, whose send takes its number from the counter.
+    // "voice2", ...). Only the first track's voice speaks (unless everySendSpeaks); the others are
+    // silent, and their sends publish that silence. Empty: one voice track, whose send takes its
+    // number from the counter.
     std::vector<int> sendBuses;
+    // Every voice track of sendBuses hears the first one's voice, at the same times.
+    bool everySendSpeaks = false;
     // The host's "pieces": every block played in process calls of these sizes (a number or a list)
     // while the plug-ins stay prepared with blockSize; void: whole blocks.
     juce::var pieces;

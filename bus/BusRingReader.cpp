@@ -1,6 +1,7 @@
 // The reader's side of the ring: its copy of each slot, and the window read over that copy.
 
 #include "bus/BusRing.h"
+#include "bus/LevelMerger.h"
 #include "bus/SaturatingMath.h"
 #include "bus/SlotReadCache.h"
 
@@ -357,27 +358,33 @@ struct ReadWindow
 
     /** A reader that counts its own audio: the slots note their progress along it. While its
         position stands still an entry counts only if it arrived within the stretch of the reader's
-        audio that its window stands for (from B + L + T before its block to B − T before it); so it
-        does for a while after, as long as entries stamped where it stood may still lie in the
-        window (B and a reach, as the position moves on with the audio, and a margin). Entries
-        stamped where it stood bear its play head's position, not the window's B behind it: the
-        window then reaches up to the play head, and the arrival alone says which entries belong. */
-    void followTimeline (ReaderTimeline& timeline) noexcept
+        audio that its window stands for (from B + L + M before its block to B − T before it, where
+        M, the margin of arrival, is one and a half of the buffers the host announced: a whole
+        buffer's levels arrive before the reader plays any of it); so it does for a while after,
+        as long as entries stamped where it stood may still lie in the window (B, L and M, as the
+        position moves on with the audio, and M again). Entries stamped where it stood bear its
+        play head's position, not the window's B behind it: the window then reaches from B + L + M
+        before the play head up to it, and the arrival alone says which entries belong. */
+    void followTimeline (ReaderTimeline& timeline, int64_t arrivalMargin) noexcept
     {
         now = timeline.samplesRead;
         if (position != kUnknownPosition && position == timeline.previousPosition)
             timeline.stoodStillAt = now;
         timeline.previousPosition = position;
         timed = true;
-        const auto lead = saturatingAdd (behind, reach);
-        byArrival = saturatingSubtract (now, timeline.stoodStillAt) <= saturatingAdd (lead, margin);
+        arrivalMargin = std::max (arrivalMargin, margin);
+        const auto lead = saturatingAdd (behind, saturatingAdd (reach - margin, arrivalMargin));
+        byArrival = saturatingSubtract (now, timeline.stoodStillAt) <= saturatingAdd (lead, arrivalMargin);
         if (! byArrival)
             return;
         arrivedFrom = saturatingSubtract (now, lead);
         arrivalLimited = behind > margin;
         arrivedBy = saturatingSubtract (now, behind - margin);
         if (position != kUnknownPosition)
+        {
+            lo = saturatingSubtract (lo, arrivalMargin - margin);
             hi = saturatingAdd (position, saturatingAdd (behind, margin));
+        }
     }
 
     int64_t position, reach, margin, behind, lo, hi;
@@ -454,11 +461,13 @@ void readSidechainPeaks (SharedAudioBusConnection& connection, float out[2], int
     {
         connection.maxBlockSize = std::max (connection.maxBlockSize, blockSize);
         // A host that plays its buffers in short pieces gets the sends' levels merged to pieces of
-        // at least the shortest level: the window's margin covers one of those.
-        const int32_t block = std::max ({ connection.maxBlockSize, connection.shortestLevelSamples, 0 });
+        // at least the shortest level: the window's margin covers one of those. Where the reader
+        // goes by arrival, a whole buffer's levels arrive at once, however the host cuts it.
+        const int32_t block = std::max ({ connection.maxBlockSize, shortestLevelFor (connection.announcedBlockSize), 0 });
         const int64_t tolerance = 3 * static_cast<int64_t> (block) / 2;
+        const int64_t arrivalTolerance = 3 * static_cast<int64_t> (std::max ({ block, connection.announcedBlockSize })) / 2;
         ReadWindow window (hostPosition, tolerance, connection.lookaheadSamples, connection.windowBehindSamples);
-        window.followTimeline (connection.timeline);
+        window.followTimeline (connection.timeline, arrivalTolerance);
         connection.timeline.samplesRead = saturatingAdd (connection.timeline.samplesRead, std::max (blockSize, 0));
         auto& bus = busLayoutOf (*connection.header);
 

@@ -1,6 +1,6 @@
 #include "bus/SharedAudioBusConnection.h"
 
-#include "bus/LevelMerger.h"
+#include <algorithm>
 
 #include <chrono>
 #include <new>
@@ -119,7 +119,7 @@ void SharedAudioBusConnection::prepareToPlay (double sampleRate, int maximumBloc
 
     writeSampleRate (sampleRate);
     maxBlockSize = 0;
-    shortestLevelSamples = shortestLevelFor (maximumBlockSize);
+    announcedBlockSize = std::max (maximumBlockSize, 0);
     for (int k = 0; k < kNumSlots; ++k)
         reseedCursor (k);
     lookaheadSamples = 0;

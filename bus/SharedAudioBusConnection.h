@@ -87,9 +87,10 @@ public:
     // How far behind its play head a reader's window lies: the delay of its audio beyond its own
     // lookahead (where another receiver's longer lookahead sets the delay).
     int32_t windowBehindSamples = 0;
-    // The shortest level the sends of this host publish (a sixteenth of the announced block size,
-    // rounded up): a reader's block counts as at least this long for its window's margin.
-    int32_t shortestLevelSamples = 0;
+    // The block size the host announced in the last prepare (0: none). The sends of this host
+    // publish levels of at least a sixteenth of it, and a host plays the tracks of a whole buffer
+    // one after another, however it cuts them.
+    int32_t announcedBlockSize = 0;
     ReaderTimeline timeline;
     bool initialisedByThisConnection = false;
 

@@ -377,3 +377,57 @@ TEST (SlotHistoryNotes, ReachBackOverTheLongestLookaheadAndTheLargestBufferAHost
             EXPECT_GT (time, now - slack); // only past the newest note
     }
 }
+
+TEST (ReaderByArrival, AWholeBuffersLevelsArriveAtOnceHoweverFinelyTheHostCutsIt)
+{
+    // 192 kHz, 65536-sample buffers that the host plays in 64-sample pieces, track after track:
+    // every level of a buffer (16, as the sends merge them) is in the bus before the receiver plays
+    // any of that buffer. Where the position stands still, the voice must count at least as long
+    // as with positions (the release must not begin before the voice ends), and no more than a
+    // buffer and the notes' spacing longer; it may start up to a buffer late.
+    kestrova::testing::ScopedShmPrefix names;
+    constexpr int32_t buffer = 65536, piece = 64, level = buffer / 16;
+    constexpr int64_t lookahead = 192000, voiceFrom = 3 * buffer + 1000, voiceTo = 7 * buffer + 30000;
+    constexpr int64_t never = -1;
+    struct Voiced
+    {
+        int64_t first = never, last = never;
+    };
+
+    auto voiced = [&] (bool stands) {
+        SharedAudioBusConnection sender, reader;
+        reader.keepReaderHistories();
+        sender.prepareToPlay (192000.0, buffer);
+        reader.prepareToPlay (192000.0, buffer);
+        reader.lookaheadSamples = static_cast<int32_t> (lookahead);
+        Voiced v;
+        for (int64_t start = 0; start < 14 * buffer; start += buffer)
+        {
+            for (int64_t p = start; p < start + buffer; p += level)
+            {
+                const float peak = p + level > voiceFrom && p < voiceTo ? kVoice : kQuiet;
+                const float peaks[2] = { peak, peak };
+                publishPeaks (sender, 0, stands ? 0 : p, level, peaks);
+            }
+            for (int64_t p = start; p < start + buffer; p += piece)
+            {
+                float out[2] {};
+                readSidechainPeaks (reader, out, 2, receiverSlotMask (0), stands ? 0 : p, piece);
+                if (out[0] == kVoice)
+                {
+                    v.first = v.first == never ? p : v.first;
+                    v.last = p;
+                }
+            }
+        }
+        return v;
+    };
+
+    const auto withPositions = voiced (false);
+    const auto standing = voiced (true);
+    ASSERT_NE (withPositions.first, never);
+    ASSERT_NE (standing.first, never);
+    EXPECT_LE (standing.first, withPositions.first + buffer);
+    EXPECT_GE (standing.last, withPositions.last);
+    EXPECT_LE (standing.last, withPositions.last + buffer + SlotHistory::kProgressSpacing + piece);
+}

@@ -25,9 +25,10 @@ void writeRingEntry (BusSlot& slot, int64_t hostPosition, int32_t numSamples, co
 /** Slots r, r + 4, r + 8, r + 12: what a receiver with index r reads. */
 SlotMask receiverSlotMask (int receiverIndex) noexcept;
 
-/** A receiver's step for one block: the largest peaks of every flagged slot's window, per channel
-    (channelCount above 2 counts as 2; a mono reader takes only peak[0]). Peaks that are no
-    number, infinite or negative count as 0. */
+/** A receiver's step for one block at its play head's position: the largest peaks of every flagged
+    slot's window (which lies the connection's windowBehindSamples behind the play head), per
+    channel (channelCount above 2 counts as 2; a mono reader takes only peak[0]). Peaks that are
+    no number, infinite or negative count as 0. */
 void readSidechainPeaks (SharedAudioBusConnection& connection, float out[2], int channelCount,
                          const SlotMask& slots, int64_t hostPosition, int32_t blockSize) noexcept;
 

@@ -341,18 +341,29 @@ SlotReadCache::Peaks SlotReadCache::slideWindow (BusSlot& slot, int64_t lo, int6
 
 namespace
 {
+// The play head moved back by `samples`; an unknown position stays unknown and a known one known.
+int64_t positionBefore (int64_t position, int64_t samples) noexcept
+{
+    if (position == kUnknownPosition || samples <= 0)
+        return position;
+    return std::max (saturatingSubtract (position, samples), kUnknownPosition + 1);
+}
+
 /** The reader's window: from L + T samples before its block start P to T after it, both bounds
     included; no window without a position. A reader whose audio is delayed by more than its own
-    lookahead reads a window that lies that much (B) behind its play head. */
+    lookahead reads a window that lies that much (B) behind its play head: P is the play head's
+    position less B. */
 struct ReadWindow
 {
-    ReadWindow (int64_t hostPosition, int64_t tolerance, int64_t lookahead, int64_t behind = 0) noexcept
-        : position (hostPosition),
-          reach (saturatingAdd (std::max<int64_t> (lookahead, 0), tolerance)),
+    ReadWindow (int64_t playHead, int64_t tolerance, int64_t lookahead, int64_t behind = 0) noexcept
+        : playHead (playHead),
+          position (positionBefore (playHead, behind)),
+          lookahead (std::max<int64_t> (lookahead, 0)),
+          reach (saturatingAdd (this->lookahead, tolerance)),
           margin (tolerance),
           behind (std::max<int64_t> (behind, 0)),
-          lo (saturatingSubtract (hostPosition, reach)),
-          hi (saturatingAdd (hostPosition, tolerance))
+          lo (saturatingSubtract (position, reach)),
+          hi (saturatingAdd (position, tolerance))
     {
     }
 
@@ -372,8 +383,7 @@ struct ReadWindow
             timeline.stoodStillAt = now;
         timeline.previousPosition = position;
         timed = true;
-        arrivalMargin = std::max (arrivalMargin, margin);
-        const auto lead = saturatingAdd (behind, saturatingAdd (reach - margin, arrivalMargin));
+        const auto lead = saturatingAdd (behind, saturatingAdd (lookahead, arrivalMargin));
         byArrival = saturatingSubtract (now, timeline.stoodStillAt) <= saturatingAdd (lead, arrivalMargin);
         if (! byArrival)
             return;
@@ -383,11 +393,11 @@ struct ReadWindow
         if (position != kUnknownPosition)
         {
             lo = saturatingSubtract (lo, arrivalMargin - margin);
-            hi = saturatingAdd (position, saturatingAdd (behind, margin));
+            hi = saturatingAdd (playHead, margin);
         }
     }
 
-    int64_t position, reach, margin, behind, lo, hi;
+    int64_t playHead, position, lookahead, reach, margin, behind, lo, hi;
     int64_t now = 0;
     int64_t arrivedFrom = 0, arrivedBy = 0; // reader's samples read, with byArrival
     bool timed = false, byArrival = false, arrivalLimited = false;
@@ -462,7 +472,8 @@ void readSidechainPeaks (SharedAudioBusConnection& connection, float out[2], int
         connection.maxBlockSize = std::max (connection.maxBlockSize, blockSize);
         // A host that plays its buffers in short pieces gets the sends' levels merged to pieces of
         // at least the shortest level: the window's margin covers one of those. Where the reader
-        // goes by arrival, a whole buffer's levels arrive at once, however the host cuts it.
+        // goes by arrival, a whole buffer's levels arrive at once, however the host cuts it (so that
+        // margin is never the shorter).
         const int32_t block = std::max ({ connection.maxBlockSize, shortestLevelFor (connection.announcedBlockSize), 0 });
         const int64_t tolerance = 3 * static_cast<int64_t> (block) / 2;
         const int64_t arrivalTolerance = 3 * static_cast<int64_t> (std::max ({ block, connection.announcedBlockSize })) / 2;

@@ -1,7 +1,6 @@
 #include "bus/SharedAudioBusConnection.h"
 
 #include <algorithm>
-
 #include <chrono>
 #include <new>
 #include <cmath>

@@ -10,7 +10,6 @@ namespace
 constexpr int64_t kHighest = std::numeric_limits<int64_t>::max();
 constexpr int64_t kLowest = std::numeric_limits<int64_t>::min();
 constexpr uint64_t kCapacityMask = SlotHistory::kCapacity - 1;
-constexpr uint64_t kProgressMask = SlotHistory::kProgressNotes - 1;
 static_assert ((SlotHistory::kCapacity & (SlotHistory::kCapacity - 1)) == 0);
 static_assert ((SlotHistory::kProgressNotes & (SlotHistory::kProgressNotes - 1)) == 0);
 static_assert (SlotHistory::kCapacity % SlotHistory::kChunkLength == 0);
@@ -33,22 +32,20 @@ void SlotHistory::clearProgress() noexcept
 
 void SlotHistory::noteProgress (int64_t time, uint64_t head) noexcept
 {
-    if (progressCount != 0 && time - progress[(progressCount - 1) & kProgressMask].time < kProgressSpacing)
+    if (progressCount != 0 && time - noteAt (progressCount - 1).time < kProgressSpacing)
         return;
-    progress[progressCount & kProgressMask] = { time, head };
+    progress[progressCount % kProgressNotes] = { time, head };
     ++progressCount;
 }
 
 uint64_t SlotHistory::firstNoteFrom (int64_t time) const noexcept
 {
     // Notes are taken in time order, so a binary search over the kept ones finds it.
-    const uint64_t kept = std::min<uint64_t> (progressCount, kProgressNotes);
-    const uint64_t oldest = progressCount - kept;
-    uint64_t low = 0, high = kept;
+    uint64_t low = oldestNote(), high = progressCount;
     while (low < high)
     {
         const uint64_t middle = low + (high - low) / 2;
-        if (progress[(oldest + middle) & kProgressMask].time < time)
+        if (noteAt (middle).time < time)
             low = middle + 1;
         else
             high = middle;
@@ -58,8 +55,7 @@ uint64_t SlotHistory::firstNoteFrom (int64_t time) const noexcept
 
 uint64_t SlotHistory::writtenSince (int64_t time) const noexcept
 {
-    const uint64_t kept = std::min<uint64_t> (progressCount, kProgressNotes);
-    const uint64_t oldest = progressCount - kept;
+    const uint64_t oldest = oldestNote();
     // The newest note taken at `time` or before: from the latest answer on, or else searched for.
     uint64_t newest = sinceHint;
     if (newest >= oldest && newest < progressCount && noteAt (newest).time <= time)
@@ -72,9 +68,9 @@ uint64_t SlotHistory::writtenSince (int64_t time) const noexcept
         const uint64_t after = firstNoteFrom (time == std::numeric_limits<int64_t>::max() ? time : time + 1);
         // No note that old: the reader started since (everything it saw arrived later), or the
         // notes reach back less far, and the oldest one bounds what counts.
-        if (after == 0)
-            return kept == kProgressNotes ? noteAt (oldest).head : 0;
-        newest = oldest + after - 1;
+        if (after == oldest)
+            return progressCount >= kProgressNotes ? noteAt (oldest).head : 0;
+        newest = after - 1;
     }
     sinceHint = newest;
     return noteAt (newest).head;
@@ -82,8 +78,7 @@ uint64_t SlotHistory::writtenSince (int64_t time) const noexcept
 
 uint64_t SlotHistory::writtenBy (int64_t time) const noexcept
 {
-    const uint64_t kept = std::min<uint64_t> (progressCount, kProgressNotes);
-    const uint64_t oldest = progressCount - kept;
+    const uint64_t oldest = oldestNote();
     // The oldest note taken at `time` or later: from the latest answer on, or else searched for.
     uint64_t first = byHint;
     if (first >= oldest && first <= progressCount && (first == oldest || noteAt (first - 1).time < time))
@@ -92,7 +87,7 @@ uint64_t SlotHistory::writtenBy (int64_t time) const noexcept
             ++first;
     }
     else
-        first = oldest + firstNoteFrom (time);
+        first = firstNoteFrom (time);
     byHint = first;
     return first == progressCount ? kNoWriteLimit : noteAt (first).head;
 }

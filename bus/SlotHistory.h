@@ -22,11 +22,11 @@
 namespace kestrova::bus
 {
 
-/** What a window read delivers: two usable peaks (finite, 0 or more), or nothing (negative
-    values). Two floats and nothing else, so that they come back in one register. */
 /** No upper limit on the write numbers a read takes. */
 inline constexpr uint64_t kNoWriteLimit = std::numeric_limits<uint64_t>::max();
 
+/** What a window read delivers: two usable peaks (finite, 0 or more), or nothing (negative
+    values). Two floats and nothing else, so that they come back in one register. */
 struct WindowPeaks
 {
     float peak[2] { -1.0f, -1.0f };
@@ -106,11 +106,12 @@ private:
     };
 
     Chunk& chunkFor (uint64_t number) noexcept;
-    // The oldest kept note taken at `time` or later (notes ascend in time): an index among the
-    // kept ones counted from the oldest, kept when there is none.
-    uint64_t firstNoteFrom (int64_t time) const noexcept;
+    // Notes are counted from the first taken; the ring keeps the last kProgressNotes of them.
+    uint64_t oldestNote() const noexcept { return progressCount > kProgressNotes ? progressCount - kProgressNotes : 0; }
     const Progress& noteAt (uint64_t count) const noexcept { return progress[count % kProgressNotes]; }
-
+    // The oldest kept note taken at `time` or later (notes ascend in time), progressCount when
+    // there is none.
+    uint64_t firstNoteFrom (int64_t time) const noexcept;
 
     // Any kept position lies in [lowestPosition, highestPosition]: a window outside it needs no
     // look at the chunks.

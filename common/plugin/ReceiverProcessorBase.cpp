@@ -20,14 +20,6 @@ bool onMessageThread() noexcept
 {
     return juce::MessageManager::existsAndIsCurrentThread();
 }
-
-// The play head moved back by `samples`; an unknown position stays unknown and a known one known.
-int64_t positionBefore (int64_t position, int64_t samples) noexcept
-{
-    if (position == bus::kUnknownPosition || samples <= 0)
-        return position;
-    return std::max (bus::saturatingSubtract (position, samples), bus::kUnknownPosition + 1);
-}
 } // namespace
 
 ReceiverProcessorBase::ReceiverProcessorBase (juce::String pluginName,
@@ -168,7 +160,7 @@ void ReceiverProcessorBase::clearExtraOutputs (juce::AudioBuffer<float>& buffer)
         buffer.clear (c, 0, n);
 }
 
-int64_t ReceiverProcessorBase::delayOwnAudio (juce::AudioBuffer<float>& buffer) noexcept
+void ReceiverProcessorBase::delayOwnAudio (juce::AudioBuffer<float>& buffer) noexcept
 {
     delayLine.process (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples(),
                        getTotalNumInputChannels());
@@ -178,7 +170,6 @@ int64_t ReceiverProcessorBase::delayOwnAudio (juce::AudioBuffer<float>& buffer) 
     const auto delay = delayLine.getDelaySamples();
     const auto lookahead = std::min (static_cast<int> (readerLookahead.load (std::memory_order_acquire)), delay);
     busLink.setReaderLookahead (lookahead, delay - lookahead);
-    return delay - lookahead;
 }
 
 void ReceiverProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -189,7 +180,7 @@ void ReceiverProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce
     juce::ScopedNoDenormals noDenormals;
     clearExtraOutputs (buffer);
 
-    const auto windowBehind = delayOwnAudio (buffer);
+    delayOwnAudio (buffer);
 
     if (isOn (bypassParam))
     {
@@ -205,8 +196,7 @@ void ReceiverProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce
         pushDuckerParameters();
 
     const auto peak = busLink.readSidechainPeak (choiceIndex (receiverParam), buffer.getNumChannels(),
-                                                 positionBefore (transport.positionSamples, windowBehind),
-                                                 buffer.getNumSamples());
+                                                 transport.positionSamples, buffer.getNumSamples());
     duck (peak, buffer);
 }
 

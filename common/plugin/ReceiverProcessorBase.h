@@ -119,9 +119,9 @@ private:
 
     void stampProcessedBlock (bool transportPlaying) noexcept;
     void clearExtraOutputs (juce::AudioBuffer<float>& buffer) noexcept;
-    // Returns how far behind the play head the bus window's end lies: the delay less the
-    // receiver's own lookahead.
-    int64_t delayOwnAudio (juce::AudioBuffer<float>& buffer) noexcept;
+    // Delays the audio and hands the bus reader its lookahead and how far behind the play head its
+    // window lies: the delay less the receiver's own lookahead.
+    void delayOwnAudio (juce::AudioBuffer<float>& buffer) noexcept;
     // Reports a latency and makes it the delay of the audio from the next block on, with the bus
     // read `lookaheadSamples` (at most the latency) ahead of the delayed audio.
     void reportLatency (int64_t samples, int64_t lookaheadSamples);

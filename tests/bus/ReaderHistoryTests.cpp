@@ -317,7 +317,7 @@ TEST_F (ReaderHistoryTest, AReaderBehindItsPlayHeadWhereThePositionStandsStillTa
                     publish (moving ? p + i * piece : 0, piece, s == 0 && block >= voiceFrom && block < voiceTo ? kVoice : kQuiet);
 
             float out[2] {};
-            readSidechainPeaks (reader, out, 2, receiverSlotMask (0), p - c.behind, kBlock);
+            readSidechainPeaks (reader, out, 2, receiverSlotMask (0), p, kBlock);
             if (out[0] == kVoice)
             {
                 voiced.first = voiced.first == never ? block : voiced.first;
